@@ -1,0 +1,42 @@
+#include "app/drive_file_writer.h"
+
+namespace mkdrive {
+
+MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_number) {
+  channel_.create_file(file_name);
+  if (channel_.status() != kStatusOk) {
+    return fail(file_name);
+  }
+  // One system write per record and a status test after each: a single lost record would shift
+  // every record after it.
+  for (int pass = 0; pass < kOuterPasses; ++pass) {
+    for (int block = 1; block <= size_number; ++block) {
+      for (int record = 0; record < kRecordsPerBlock; ++record) {
+        channel_.write_text(filler_);
+        if (channel_.status() != kStatusOk) {
+          return fail(file_name);
+        }
+      }
+    }
+  }
+  channel_.close_file();
+  if (channel_.status() != kStatusOk) {
+    // The file is complete but the system refused to close it; it stays as the system has it.
+    return {false, channel_.status()};
+  }
+  return {true, kStatusOk};
+}
+
+MakeAnswer DriveFileWriter::fail(const TextField& file_name) {
+  const FileStatus cause = channel_.status();
+  if (channel_.is_open()) {
+    channel_.close_file();
+    // Only a closed file can be deleted; after a refused close it stays in place.
+    if (channel_.status() == kStatusOk) {
+      channel_.delete_file(file_name);
+    }
+  }
+  return {false, cause};
+}
+
+}  // namespace mkdrive

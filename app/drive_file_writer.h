@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/file_channel.h"
+#include "app/text_field.h"
+
+namespace mkdrive {
+
+struct MakeAnswer {
+  bool done = false;
+  // The status of the operation that ended a failed fill; 0 when done.
+  FileStatus status = kStatusOk;
+};
+
+// Makes the hard-drive file: size number megabytes of 64-byte filler records.
+class DriveFileWriter {
+ public:
+  static constexpr int kOuterPasses = 1024;
+  static constexpr int kRecordsPerBlock = 16;
+
+  explicit DriveFileWriter(FileSystem& system) : channel_(system) {}
+
+  // On failure the file is closed where it could be and then deleted.
+  MakeAnswer make(const TextField& file_name, std::int16_t size_number);
+
+ private:
+  MakeAnswer fail(const TextField& file_name);
+
+  FileChannel channel_;
+  // 63 digits; with its terminator, one 64-byte record.
+  const TextField filler_{"123456789012345678901234567890123456789012345678901234567890123"};
+};
+
+}  // namespace mkdrive

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/text_screen.h"
+
+namespace mkdrive {
+
+inline constexpr int kExitMade = 0;
+inline constexpr int kExitNotMade = 1;
+inline constexpr int kExitUsage = 2;
+
+// The whole run, from the command tail (the text after the program's name, beginning with the
+// blank that separates it from the name) to the exit code.
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files);
+
+}  // namespace mkdrive

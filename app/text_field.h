@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace mkdrive {
+
+// A text of at most 80 one-byte characters, always zero-terminated. Every operation that
+// builds one cuts at 80 characters, and a zero byte ends the text early, as it would in the
+// terminated form.
+class TextField {
+ public:
+  static constexpr std::size_t kCapacity = 80;
+
+  constexpr TextField() = default;
+  constexpr explicit TextField(std::string_view text) { append(text); }
+
+  constexpr void append(std::string_view text) {
+    for (char c : text) {
+      if (c == '\0' || length_ == kCapacity) {
+        break;
+      }
+      chars_[length_++] = c;
+    }
+    chars_[length_] = '\0';
+  }
+
+  // The characters at 1-based positions first to last inclusive, as far as they exist.
+  constexpr TextField part(std::size_t first, std::size_t last) const {
+    if (first < 1 || first > last || first > length_) {
+      return TextField();
+    }
+    const std::size_t end = last < length_ ? last : length_;
+    return TextField(std::string_view(chars_.data() + first - 1, end - first + 1));
+  }
+
+  constexpr std::size_t length() const { return length_; }
+  constexpr bool empty() const { return length_ == 0; }
+  constexpr char operator[](std::size_t index) const { return chars_[index]; }
+  constexpr std::string_view view() const { return {chars_.data(), length_}; }
+  // The characters and their zero terminator, length() + 1 bytes.
+  constexpr const char* terminated() const { return chars_.data(); }
+
+ private:
+  std::array<char, kCapacity + 1> chars_{};
+  std::size_t length_ = 0;
+};
+
+}  // namespace mkdrive

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace mkdrive {
+
+// Somewhere bytes go: a terminal, a console or a file.
+class ByteOutput {
+ public:
+  virtual void put(std::string_view bytes) = 0;
+
+ protected:
+  ~ByteOutput() = default;
+};
+
+}  // namespace mkdrive

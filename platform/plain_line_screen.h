@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/byte_output.h"
+#include "platform/cp437.h"
+#include "platform/text_screen.h"
+
+namespace mkdrive {
+
+// A screen for when no cursor can be placed (no terminal, or one that does not answer): the
+// text goes out as plain lines of PC glyphs, starting at column 0, with a line break at each
+// new line and at each wrap.
+class PlainLineScreen final : public TextScreen {
+ public:
+  PlainLineScreen(ByteOutput& out, std::string_view line_break)
+      : out_(out), line_break_(line_break) {}
+
+  ScreenSize size() override { return {}; }
+  CursorPosition read_cursor() override { return {}; }
+
+  void set_cursor(CursorPosition position) override {
+    // The only jump back to column 0 that is not a new line is a wrap.
+    if (position.column == 0 && column_ != 0) {
+      break_line();
+    }
+  }
+
+  void write_character(std::uint8_t character) override {
+    char glyph[kMaxGlyphBytes];
+    out_.put({glyph, encode_glyph_utf8(character, glyph)});
+    ++column_;
+  }
+
+  void teletype(std::uint8_t control) override {
+    if (control == kLineFeed) {
+      break_line();
+    }
+  }
+
+ private:
+  void break_line() {
+    out_.put(line_break_);
+    column_ = 0;
+  }
+
+  ByteOutput& out_;
+  std::string_view line_break_;
+  std::size_t column_ = 0;
+};
+
+}  // namespace mkdrive

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/byte_output.h"
+
+namespace mkdrive {
+
+// Bytes gathered for a file descriptor, so that a line goes out in one write, not one per cell.
+class FdOutput final : public ByteOutput {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  ~FdOutput() { flush(); }
+  FdOutput(const FdOutput&) = delete;
+  FdOutput& operator=(const FdOutput&) = delete;
+
+  void put(std::string_view bytes) override;
+  void flush();
+
+ private:
+  int fd_;
+  std::array<char, 1024> buffer_{};
+  std::size_t used_ = 0;
+};
+
+}  // namespace mkdrive

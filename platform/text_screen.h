@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace mkdrive {
+
+// A cursor position as the video BIOS takes it: column and row, both 0-based.
+struct CursorPosition {
+  std::uint8_t column = 0;
+  std::uint8_t row = 0;
+  friend constexpr bool operator==(CursorPosition, CursorPosition) = default;
+};
+
+struct ScreenSize {
+  std::uint16_t columns = 80;
+  std::uint16_t rows = 25;
+};
+
+// The text screen's own operations, as the PC video BIOS offers them on page 0.
+class TextScreen {
+ public:
+  virtual ScreenSize size() = 0;
+  virtual CursorPosition read_cursor() = 0;
+  virtual void set_cursor(CursorPosition position) = 0;
+  // Shows one byte as the display's character for it, attribute 7, without moving the cursor.
+  virtual void write_character(std::uint8_t character) = 0;
+  // Carriage return (0Dh) or line feed (0Ah) only; a line feed on the bottom row scrolls.
+  virtual void teletype(std::uint8_t control) = 0;
+
+ protected:
+  ~TextScreen() = default;
+};
+
+inline constexpr std::uint8_t kCarriageReturn = 0x0D;
+inline constexpr std::uint8_t kLineFeed = 0x0A;
+
+}  // namespace mkdrive

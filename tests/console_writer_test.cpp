@@ -1,0 +1,151 @@
+#include "console/console_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_text_screen.h"
+
+namespace mkdrive {
+namespace {
+
+using testing::FakeTextScreen;
+
+// Shows each line as the run does, checking that the tracked cursor and the screen's agree
+// whenever a text begins.
+void show_lines(ConsoleWriter& console, FakeTextScreen& screen,
+                std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) {
+    EXPECT_EQ(console.cursor(), screen.cursor()) << "before \"" << line << '"';
+    console.show_text(line);
+    console.end_line();
+  }
+  EXPECT_EQ(console.cursor(), screen.cursor());
+}
+
+TEST(ConsoleWriterTest, LinesFromTheTopLandOnRowsZeroToThree) {
+  FakeTextScreen screen;
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  show_lines(console, screen, {"one", "two", "three", "four"});
+  EXPECT_EQ(screen.row(0), "one");
+  EXPECT_EQ(screen.row(3), "four");
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 4}));
+  EXPECT_EQ(screen.scrolls, 0);
+}
+
+TEST(ConsoleWriterTest, FirstTextStartsWhereTheCursorIs) {
+  FakeTextScreen screen({80, 25}, {40, 10});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  show_lines(console, screen, {"first", "second"});
+  EXPECT_EQ(screen.row(10), std::string(40, ' ') + "first");
+  EXPECT_EQ(screen.row(11), "second");
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 12}));
+}
+
+TEST(ConsoleWriterTest, EightyCharactersWrapAndLeaveAnEmptyRow) {
+  FakeTextScreen screen({80, 25}, {0, 3});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  const std::string full(80, 'x');
+  console.show_text(full);
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 4}));
+  EXPECT_EQ(screen.cursor(), console.cursor());
+  console.end_line();
+  show_lines(console, screen, {"next"});
+  EXPECT_EQ(screen.row(3), full);
+  EXPECT_EQ(screen.row(4), "");
+  EXPECT_EQ(screen.row(5), "next");
+}
+
+TEST(ConsoleWriterTest, EveryLineScrollsFromTheBottomRow) {
+  // The cursor starts behind a prompt, as it would after a shell's command line.
+  FakeTextScreen screen({80, 25}, {8, 24});
+  screen.fill_row(24, "prompt$ ");
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  show_lines(console, screen, {"a", "b", "c"});
+  EXPECT_EQ(screen.scrolls, 3);
+  EXPECT_EQ(screen.row(21), "prompt$ a");
+  EXPECT_EQ(screen.row(22), "b");
+  EXPECT_EQ(screen.row(23), "c");
+  EXPECT_EQ(screen.row(24), "");
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 24}));
+}
+
+TEST(ConsoleWriterTest, WrapOnTheBottomRowScrollsAndGoesOnAtColumnZero) {
+  FakeTextScreen screen({80, 25}, {70, 24});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_text("0123456789ABC");
+  EXPECT_EQ(screen.scrolls, 1);
+  EXPECT_EQ(screen.row(23), std::string(70, ' ') + "0123456789");
+  EXPECT_EQ(screen.row(24), "ABC");
+  EXPECT_EQ(console.cursor(), (CursorPosition{3, 24}));
+  EXPECT_EQ(screen.cursor(), console.cursor());
+}
+
+TEST(ConsoleWriterTest, EveryByteTakesOneCellUninterpreted) {
+  FakeTextScreen screen;
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) {
+    all += static_cast<char>(byte);
+  }
+  console.show_text(all);
+  EXPECT_EQ(screen.row(0), all.substr(0, 80));
+  EXPECT_EQ(screen.row(1), all.substr(80, 80));
+  EXPECT_EQ(screen.row(2), all.substr(160, 80));
+  EXPECT_EQ(screen.row(3), all.substr(240));
+  EXPECT_EQ(console.cursor(), (CursorPosition{15, 3}));
+  EXPECT_EQ(screen.bad_teletype, 0);
+}
+
+TEST(ConsoleWriterTest, EmptyTextChangesNothingAndZeroByteEndsText) {
+  FakeTextScreen screen({80, 25}, {5, 5});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_text("");
+  EXPECT_EQ(screen.cursor_sets, 0);
+  console.show_text(std::string_view("ab\0cd", 5));
+  EXPECT_EQ(screen.row(5), "     ab");
+  EXPECT_EQ(console.cursor(), (CursorPosition{7, 5}));
+}
+
+struct OtherSizeCase {
+  ScreenSize size;
+  CursorPosition start;
+  std::size_t text_length;
+  CursorPosition after;
+  int scrolls;
+};
+
+class OtherScreenSizeTest : public ::testing::TestWithParam<OtherSizeCase> {};
+
+// Wider screens wrap at 80, narrower ones at their width; every screen scrolls at its own
+// bottom row, so the two cursors never part.
+TEST_P(OtherScreenSizeTest, TrackedCursorFollowsTheScreen) {
+  const OtherSizeCase& c = GetParam();
+  FakeTextScreen screen(c.size, c.start);
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_text(std::string(c.text_length, 'x'));
+  EXPECT_EQ(console.cursor(), c.after);
+  EXPECT_EQ(screen.cursor(), c.after);
+  console.end_line();
+  EXPECT_EQ(console.cursor(), screen.cursor());
+  EXPECT_EQ(screen.scrolls, c.scrolls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OtherScreenSizeTest,
+                         ::testing::Values(OtherSizeCase{{132, 50}, {0, 30}, 81, {1, 31}, 0},
+                                           OtherSizeCase{{132, 50}, {0, 49}, 10, {10, 49}, 1},
+                                           OtherSizeCase{{132, 50}, {0, 48}, 160, {0, 49}, 2},
+                                           OtherSizeCase{{40, 25}, {0, 0}, 41, {1, 1}, 0},
+                                           OtherSizeCase{{40, 10}, {30, 9}, 15, {5, 9}, 2},
+                                           OtherSizeCase{{80, 1}, {0, 0}, 85, {5, 0}, 2}));
+
+}  // namespace
+}  // namespace mkdrive

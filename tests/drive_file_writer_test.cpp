@@ -1,0 +1,144 @@
+#include "app/drive_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_file_system.h"
+
+namespace mkdrive {
+namespace {
+
+using testing::FakeFileSystem;
+
+constexpr long kRecordsPerMiB = 16384;
+constexpr std::size_t kMiB = 1048576;
+
+// Byte i is the digit for (i mod 64) mod 10 + 1, with 10 as "0", except every 64th, which is 0.
+std::string expected_drive(std::size_t mebibytes) {
+  std::string bytes(mebibytes * kMiB, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t in_record = i % 64;
+    bytes[i] = in_record == 63 ? '\0' : static_cast<char>('0' + (in_record % 10 + 1) % 10);
+  }
+  return bytes;
+}
+
+TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
+  for (const std::int16_t size : {std::int16_t{1}, std::int16_t{3}}) {
+    FakeFileSystem files;
+    DriveFileWriter writer(files);
+    const MakeAnswer answer = writer.make(TextField("work.adf"), size);
+    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(answer.status, kStatusOk);
+    EXPECT_EQ(files.files["work.adf"], expected_drive(static_cast<std::size_t>(size)));
+    EXPECT_EQ(files.writes, size * kRecordsPerMiB);
+    EXPECT_EQ(files.closes, 1);
+    EXPECT_EQ(files.removes, 0);
+    EXPECT_EQ(files.bad_calls, 0);
+  }
+}
+
+TEST(DriveFileWriterTest, FirstRecordIsTheDigitsAndAZero) {
+  FakeFileSystem files;
+  DriveFileWriter writer(files);
+  ASSERT_TRUE(writer.make(TextField("a.adf"), 1).done);
+  const std::string& bytes = files.files["a.adf"];
+  EXPECT_EQ(bytes.substr(0, 64),
+            std::string("123456789012345678901234567890123456789012345678901234567890123") + '\0');
+  EXPECT_EQ(bytes.back(), '\0');
+}
+
+TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
+  FakeFileSystem files;
+  files.create_error = 3;
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("nodir/a.adf"), 2);
+  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.status, 3);
+  EXPECT_EQ(files.writes, 0);
+  EXPECT_EQ(files.closes, 0);
+  EXPECT_EQ(files.removes, 0);
+}
+
+struct WriteFault {
+  long failing_write;
+  SystemError error;  // 0: a short write of short_count bytes
+  std::uint16_t short_count;
+  FileStatus expected_status;
+};
+
+class FailedWriteTest : public ::testing::TestWithParam<WriteFault> {};
+
+// Any write that fails or comes back short ends the fill, even one that a later write of the
+// same block would not repeat; the partly written file is closed and deleted.
+TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
+  const WriteFault& fault = GetParam();
+  FakeFileSystem files;
+  files.failing_write = fault.failing_write;
+  files.write_error = fault.error;
+  files.short_count = fault.short_count;
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2);
+  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.status, fault.expected_status);
+  EXPECT_EQ(files.writes, fault.failing_write);
+  EXPECT_EQ(files.closes, 1);
+  EXPECT_EQ(files.removes, 1);
+  EXPECT_FALSE(files.exists("a.adf"));
+  EXPECT_EQ(files.bad_calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest,
+                         ::testing::Values(WriteFault{1, 28, 0, 28}, WriteFault{5, 5, 0, 5},
+                                           WriteFault{16, 28, 0, 28}, WriteFault{17, 0, 0, 255},
+                                           WriteFault{20000, 0, 63, 255},
+                                           WriteFault{2 * kRecordsPerMiB, 27, 0, 27},
+                                           WriteFault{2 * kRecordsPerMiB, 0, 1, 255}));
+
+TEST(DriveFileWriterTest, RefusedCloseOnTheFailurePathLeavesTheFile) {
+  FakeFileSystem files;
+  files.failing_write = 100;
+  files.write_error = 28;
+  files.close_error = 5;
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 1);
+  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.status, 28);
+  EXPECT_EQ(files.removes, 0);
+  EXPECT_TRUE(files.exists("a.adf"));
+}
+
+TEST(DriveFileWriterTest, RefusedCloseAfterACompleteFillIsAFailure) {
+  FakeFileSystem files;
+  files.close_error = 5;
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 1);
+  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.status, 5);
+  EXPECT_EQ(files.removes, 0);
+  EXPECT_EQ(files.files["a.adf"].size(), kMiB);
+}
+
+TEST(FileChannelTest, RefusesWritesAndClosesWithoutAnOpenFile) {
+  FakeFileSystem files;
+  FileChannel channel(files);
+  channel.write_text(TextField("x"));
+  EXPECT_EQ(channel.status(), kStatusNotWritable);
+  channel.close_file();
+  EXPECT_EQ(channel.status(), kStatusNoFileOpen);
+  EXPECT_EQ(files.writes + files.closes, 0);
+
+  channel.create_file(TextField("a.adf"));
+  EXPECT_EQ(channel.status(), kStatusOk);
+  channel.write_text(TextField("xy"));
+  EXPECT_EQ(files.files["a.adf"], std::string("xy\0", 3));
+  channel.close_file();
+  EXPECT_EQ(channel.status(), kStatusOk);
+  channel.write_text(TextField("x"));
+  EXPECT_EQ(channel.status(), kStatusNotWritable);
+  EXPECT_EQ(files.writes, 1);
+}
+
+}  // namespace
+}  // namespace mkdrive

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+namespace mkdrive::testing {
+
+// A text screen that behaves as the video BIOS does on page 0: cells, one cursor, and a line
+// feed on the bottom row that scrolls everything up one line.
+class FakeTextScreen final : public TextScreen {
+ public:
+  explicit FakeTextScreen(ScreenSize size = {}, CursorPosition cursor = {})
+      : size_(size), cursor_(cursor), cells_(size.rows, std::string(size.columns, ' ')) {}
+
+  ScreenSize size() override { return size_; }
+  CursorPosition read_cursor() override { return cursor_; }
+  void set_cursor(CursorPosition position) override {
+    ++cursor_sets;
+    cursor_ = position;
+  }
+  void write_character(std::uint8_t character) override {
+    cells_.at(cursor_.row).at(cursor_.column) = static_cast<char>(character);
+  }
+  void teletype(std::uint8_t control) override {
+    if (control == kCarriageReturn) {
+      cursor_.column = 0;
+    } else if (control == kLineFeed) {
+      if (cursor_.row + 1 < size_.rows) {
+        ++cursor_.row;
+      } else {
+        cells_.erase(cells_.begin());
+        cells_.emplace_back(size_.columns, ' ');
+        ++scrolls;
+      }
+    } else {
+      ++bad_teletype;  // the writer sends nothing else
+    }
+  }
+
+  // A row's text without its trailing blanks.
+  std::string row(int index) const {
+    const std::string& cells = cells_.at(static_cast<std::size_t>(index));
+    return cells.substr(0, cells.find_last_not_of(' ') + 1);
+  }
+  void fill_row(int index, const std::string& text) {
+    cells_.at(static_cast<std::size_t>(index)).replace(0, text.size(), text);
+  }
+  CursorPosition cursor() const { return cursor_; }
+
+  int scrolls = 0;
+  int cursor_sets = 0;
+  int bad_teletype = 0;
+
+ private:
+  ScreenSize size_;
+  CursorPosition cursor_;
+  std::vector<std::string> cells_;
+};
+
+}  // namespace mkdrive::testing
