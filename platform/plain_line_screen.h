@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "platform/byte_output.h"
 #include "platform/cp437.h"
@@ -14,8 +13,7 @@ namespace mkdrive {
 // new line and at each wrap.
 class PlainLineScreen final : public TextScreen {
  public:
-  PlainLineScreen(ByteOutput& out, std::string_view line_break)
-      : out_(out), line_break_(line_break) {}
+  explicit PlainLineScreen(ByteOutput& out) : out_(out) {}
 
   ScreenSize size() override { return {}; }
   CursorPosition read_cursor() override { return {}; }
@@ -41,12 +39,11 @@ class PlainLineScreen final : public TextScreen {
 
  private:
   void break_line() {
-    out_.put(line_break_);
+    out_.put("\n");
     column_ = 0;
   }
 
   ByteOutput& out_;
-  std::string_view line_break_;
   std::size_t column_ = 0;
 };
 

@@ -12,6 +12,10 @@ struct SizeCase {
   int expected;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+  *out << '"' << c.text << '"';
+}
+
 class ParseSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ParseSizeTest, ReadsTheSizeText) {
@@ -39,6 +43,10 @@ struct SplitCase {
   std::string name_text;
   std::string size_text;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << '"' << c.command_text << '"';
+}
 
 class SplitCommandTextTest : public ::testing::TestWithParam<SplitCase> {};
 

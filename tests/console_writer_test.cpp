@@ -122,6 +122,11 @@ struct OtherSizeCase {
   int scrolls;
 };
 
+void PrintTo(const OtherSizeCase& c, std::ostream* out) {
+  *out << c.size.columns << 'x' << c.size.rows << " from " << int{c.start.column} << ','
+       << int{c.start.row};
+}
+
 class OtherScreenSizeTest : public ::testing::TestWithParam<OtherSizeCase> {};
 
 // Wider screens wrap at 80, narrower ones at their width; every screen scrolls at its own

@@ -68,6 +68,10 @@ struct WriteFault {
   FileStatus expected_status;
 };
 
+void PrintTo(const WriteFault& fault, std::ostream* out) {
+  *out << "write " << fault.failing_write << (fault.error != 0 ? " refused" : " short");
+}
+
 class FailedWriteTest : public ::testing::TestWithParam<WriteFault> {};
 
 // Any write that fails or comes back short ends the fill, even one that a later write of the

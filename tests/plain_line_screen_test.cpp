@@ -43,7 +43,7 @@ TEST(Cp437GlyphsTest, NoByteReachesTheTerminalAsAControlCode) {
 
 TEST(PlainLineScreenTest, WritesLinesWithABreakAtEachEndAndEachWrap) {
   StringOutput out;
-  PlainLineScreen screen(out, "\n");
+  PlainLineScreen screen(out);
   ConsoleWriter console(screen);
   console.start_cursor();
   for (int line = 0; line < 30; ++line) {

@@ -113,9 +113,7 @@ ScreenSize terminal_size(int fd) {
 }  // namespace
 
 TerminalScreen::TerminalScreen()
-    : tty_(open_terminal()),
-      out_(tty_ >= 0 ? tty_ : STDOUT_FILENO),
-      plain_(out_, tty_ >= 0 ? std::string_view("\r\n") : std::string_view("\n")) {}
+    : tty_(open_terminal()), out_(tty_ >= 0 ? tty_ : STDOUT_FILENO), plain_(out_) {}
 
 TerminalScreen::~TerminalScreen() {
   out_.flush();

@@ -1,0 +1,25 @@
+"""What every build of the tool must show and write, whatever system it runs on."""
+
+MIB = 1048576
+RECORD = b"123456789012345678901234567890123456789012345678901234567890123\0"
+
+BANNER = [
+    "",
+    "",
+    "Make a hard driver file for Korvan 1.0",
+    "Copyright (C) 2026 the mkdrive authors. MIT License.",
+]
+USAGE = "You must have type the name of the harddriver file and the size in Mb"
+
+
+def drive_bytes(mebibytes):
+    return RECORD * (16384 * mebibytes)
+
+
+def report(file_name, size_text):
+    return ("I have creat hard driver file " + file_name + " with " + size_text +
+            " Mega byte in.")[:80]
+
+
+def failure(file_name, reason):
+    return ("Could not make " + file_name + ": " + reason)[:80]

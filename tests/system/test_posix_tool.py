@@ -1,0 +1,277 @@
+"""The real POSIX executable: its file, its exit codes, its faults and its terminal screen."""
+
+import os
+import pty
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
+
+TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
+IN_CI = os.environ.get("CI") == "true"
+# Sanitizers allocate and write for themselves: what a run costs is measured without them.
+SANITIZED = os.environ.get("MKDRIVE_SANITIZED") == "ON"
+
+
+def skip_unless(available, reason):
+    """Skips a test where the machine lacks what it needs, except in CI, where that fails."""
+    if available:
+        return lambda test: test
+    if IN_CI:
+        return lambda test: lambda self: self.fail("needed in CI: " + reason)
+    return unittest.skip(reason)
+
+
+def run_without_terminal(args, cwd, **kwargs):
+    """Runs the tool with no controlling terminal: its text comes as plain lines on stdout."""
+    return subprocess.run([TOOL, *args], cwd=cwd, capture_output=True, start_new_session=True,
+                          stdin=subprocess.DEVNULL, timeout=120, **kwargs)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+class WorkFolder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mkdrive-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def run_tool(self, *args, **kwargs):
+        return run_without_terminal(args, self.dir, **kwargs)
+
+    def assert_lines(self, result, last_line, exit_code):
+        self.assertEqual(result.returncode, exit_code, result)
+        self.assertEqual(result.stdout.decode().split("\n"), BANNER + [last_line, ""])
+        self.assertEqual(result.stderr, b"")
+
+
+class DriveFileTest(WorkFolder):
+    def test_makes_exact_drive_file_and_reports_it(self):
+        for size in (1, 10):
+            result = self.run_tool("work", str(size))
+            self.assert_lines(result, report("work.adf", str(size)), 0)
+            with open(self.path("work.adf"), "rb") as drive:
+                self.assertEqual(drive.read(), drive_bytes(size))
+
+    def test_overwrites_an_existing_file(self):
+        with open(self.path("old.adf"), "wb") as existing:
+            existing.write(b"x" * (3 * MIB + 5))
+        self.assert_lines(self.run_tool("old", "1"), report("old.adf", "1"), 0)
+        with open(self.path("old.adf"), "rb") as drive:
+            self.assertEqual(drive.read(), drive_bytes(1))
+
+    def test_names_the_file_as_typed(self):
+        cases = [(["disk.hdf", "1"], "disk.hdf.adf"), (["", "1"], ".adf"),
+                 (["a" * 77, "12"], "a" * 77 + ".ad")]
+        for args, file_name in cases:
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, 0, args)
+            self.assertEqual(os.listdir(self.dir), [file_name])
+            self.assertEqual(os.path.getsize(self.path(file_name)), MIB)
+            os.remove(self.path(file_name))
+
+    def test_bad_input_shows_usage_and_touches_no_file(self):
+        for args in ([], ["work"], ["work", "", "10"], ["work", "10", ""], ["a", "b", "c"],
+                     ["disk", "0"], ["disk", "-3"], ["disk", "abc"], ["disk", "32768"]):
+            self.assert_lines(self.run_tool(*args), USAGE, 2)
+            self.assertEqual(os.listdir(self.dir), [], args)
+
+    @unittest.skipIf(SANITIZED, "measured on the plain build")
+    @skip_unless(shutil.which("strace"), "strace is not installed")
+    def test_one_64_byte_system_write_per_record(self):
+        trace = self.path("trace")
+        subprocess.run(["strace", "-e", "trace=write", "-o", trace, TOOL, "w", "2"], cwd=self.dir,
+                       capture_output=True, start_new_session=True, check=True)
+        file_writes = [line for line in read_text(trace).split("\n")
+                       if line.startswith("write(3,")]
+        self.assertEqual(len(file_writes), 2 * 16384)
+        self.assertTrue(all(line.endswith(", 64) = 64") for line in file_writes))
+
+    @unittest.skipIf(SANITIZED, "measured on the plain build")
+    @skip_unless(shutil.which("valgrind"), "valgrind is not installed")
+    def test_allocates_nothing_on_the_heap(self):
+        result = subprocess.run(["valgrind", TOOL, "w", "1"], cwd=self.dir, capture_output=True,
+                                start_new_session=True, check=True)
+        self.assertIn(b"total heap usage: 0 allocs", result.stderr)
+
+
+class FaultTest(WorkFolder):
+    def assert_not_made(self, result, file_name, reasons):
+        self.assertEqual(result.returncode, 1, result)
+        lines = result.stdout.decode().split("\n")
+        self.assertEqual(lines[:4], BANNER)
+        self.assertIn(lines[4], [failure(file_name, reason) for reason in reasons])
+
+    def test_missing_folder(self):
+        self.assert_not_made(self.run_tool("nodir/x", "1"), "nodir/x.adf",
+                             ["No such file or directory"])
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_name_that_is_a_folder(self):
+        os.mkdir(self.path("d.adf"))
+        self.assert_not_made(self.run_tool("d", "1"), "d.adf", ["Is a directory"])
+        self.assertEqual(os.listdir(self.dir), ["d.adf"])
+
+    def test_device_that_is_always_full(self):
+        os.symlink("/dev/full", self.path("full.adf"))
+        self.assert_not_made(self.run_tool("full", "1"), "full.adf", ["No space left on device"])
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_file_size_limit(self):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+
+        self.assert_not_made(self.run_tool("big", "1", preexec_fn=limit), "big.adf",
+                             ["File too large"])
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_small_file_system_that_fills_up(self):
+        disk = self.path("disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=300k", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("mounting refused: " + mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", disk])
+        self.assert_not_made(self.run_tool("disk/x", "1"), "disk/x.adf",
+                             ["No space left on device", "Disk full"])
+        self.assertEqual(os.listdir(disk), [])
+
+
+class UnansweredTerminalTest(WorkFolder):
+    def test_plain_lines_on_a_terminal_that_does_not_answer(self):
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        slave_name = os.ttyname(slave)
+        os.close(slave)
+
+        def take_terminal():
+            os.close(os.open(slave_name, os.O_RDWR))  # a session leader's first tty is its own
+
+        started = time.monotonic()
+        result = subprocess.run([TOOL, "work", "1"], cwd=self.dir, capture_output=True,
+                                stdin=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=take_terminal, timeout=30)
+        elapsed = time.monotonic() - started
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            shown += chunk
+            if b"Mega byte in." in shown:
+                break
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"")
+        self.assertLess(elapsed, 10)
+        self.assertTrue(shown.startswith(b"\x1b[6n"), shown)
+        lines = shown[4:].decode().replace("\r\n", "\n").split("\n")
+        self.assertEqual(lines[:6], BANNER + [report("work.adf", "1"), ""])
+
+
+class Terminal:
+    """A tmux pane of a fixed size, read back as the screen a user would see."""
+
+    def __init__(self, test, columns, rows):
+        self.test = test
+        self.control = tempfile.mkdtemp(prefix="pane-", dir=test.dir)
+        self.socket = os.path.join(self.control, "tmux.sock")
+        self.columns, self.rows = columns, rows
+        test.addCleanup(subprocess.run, ["tmux", "-S", self.socket, "kill-server"],
+                        capture_output=True)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-u", "-S", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, check=True, timeout=20,
+                              env={**os.environ, "LANG": "C.UTF-8", "TERM": "xterm"}).stdout
+
+    def run(self, setup, args, redirect=""):
+        """Prints setup in the pane, then runs the tool there; gives its exit code."""
+        script = os.path.join(self.control, "pane.sh")
+        rc = os.path.join(self.control, "rc")
+        quoted = " ".join("'" + a.replace("'", "'\\''") + "'" for a in args)
+        with open(script, "w") as f:
+            f.write(f"cd '{self.test.dir}'\nprintf '{setup}'\n'{TOOL}' {quoted} {redirect}\n"
+                    f"echo $? > '{rc}'\nsleep 60\n")
+        self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
+                  "sh " + script)
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(rc) and read_text(rc).strip()):
+            if time.monotonic() > deadline:
+                self.test.fail("the tool did not end in the pane: " + "\n".join(self.screen()))
+            time.sleep(0.05)
+        return int(read_text(rc))
+
+    def screen(self):
+        text = self.tmux("capture-pane", "-p", "-t", "t").decode()
+        return (text.split("\n") + [""] * self.rows)[:self.rows]
+
+    def cursor(self):
+        x, y = self.tmux("display", "-p", "-t", "t", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+
+@skip_unless(shutil.which("tmux"), "tmux is not installed")
+class TerminalScreenTest(WorkFolder):
+    CLEAR = r"\033[H\033[2J"
+
+    def at(self, row, column):
+        return self.CLEAR + rf"\033[{row + 1};{column + 1}H"
+
+    def test_from_the_top_of_a_cleared_screen(self):
+        terminal = Terminal(self, 80, 25)
+        self.assertEqual(terminal.run(self.CLEAR, ["work", "1"]), 0)
+        screen = terminal.screen()
+        self.assertEqual(screen[:6], BANNER + [report("work.adf", "1"), ""])
+        self.assertEqual(terminal.cursor(), (0, 5))
+
+    def test_from_the_middle_of_the_screen(self):
+        terminal = Terminal(self, 80, 25)
+        self.assertEqual(terminal.run(self.at(10, 40), []), 2)
+        screen = terminal.screen()
+        self.assertEqual(screen[9:16], ["", "", "", BANNER[2], BANNER[3], USAGE, ""])
+        self.assertEqual(terminal.cursor(), (0, 15))
+
+    def test_every_line_scrolls_from_the_bottom_row(self):
+        for columns, rows in ((80, 25), (120, 40)):
+            with self.subTest(size=(columns, rows)):
+                terminal = Terminal(self, columns, rows)
+                filler = "".join(rf"line{i}\n" for i in range(rows - 1))
+                self.assertEqual(terminal.run(self.CLEAR + filler + "prompt$ ", ["w", "1"]), 0)
+                screen = terminal.screen()
+                self.assertEqual(screen[0], "line5")
+                self.assertEqual(screen[rows - 6:], ["prompt$", BANNER[1], BANNER[2], BANNER[3],
+                                                     report("w.adf", "1"), ""])
+                self.assertEqual(terminal.cursor(), (0, rows - 1))
+
+    def test_wraps_at_eighty_columns_or_the_narrower_width(self):
+        name = "n" * 46  # an 80-character report line
+        line = report(name + ".adf", "1")
+        self.assertEqual(len(line), 80)
+        for columns, expected in ((100, [line, ""]), (60, [line[:60], line[60:]])):
+            with self.subTest(columns=columns):
+                terminal = Terminal(self, columns, 25)
+                self.assertEqual(terminal.run(self.CLEAR, [name, "1"]), 0)
+                self.assertEqual(terminal.screen()[4:7], expected + [""])
+                self.assertEqual(terminal.cursor(), (0, 6))
+
+    def test_redirected_output_catches_nothing_and_bytes_show_as_glyphs(self):
+        terminal = Terminal(self, 80, 25)
+        self.assertEqual(terminal.run(self.CLEAR, ["a\tb\x01\x1b", "1"], "> out 2>&1"), 0)
+        self.assertEqual(terminal.screen()[4], report("a○b☺←.adf", "1"))
+        self.assertEqual(os.path.getsize(self.path("out")), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
