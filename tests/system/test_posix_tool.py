@@ -5,37 +5,22 @@ import pty
 import resource
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
+from harness import read_text, skip_unless
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
-IN_CI = os.environ.get("CI") == "true"
 # Sanitizers allocate and write for themselves: what a run costs is measured without them.
 SANITIZED = os.environ.get("MKDRIVE_SANITIZED") == "ON"
-
-
-def skip_unless(available, reason):
-    """Skips a test where the machine lacks what it needs, except in CI, where that fails."""
-    if available:
-        return lambda test: test
-    if IN_CI:
-        return lambda test: lambda self: self.fail("needed in CI: " + reason)
-    return unittest.skip(reason)
 
 
 def run_without_terminal(args, cwd, **kwargs):
     """Runs the tool with no controlling terminal: its text comes as plain lines on stdout."""
     return subprocess.run([TOOL, *args], cwd=cwd, capture_output=True, start_new_session=True,
                           stdin=subprocess.DEVNULL, timeout=120, **kwargs)
-
-
-def read_text(path):
-    with open(path) as f:
-        return f.read()
 
 
 class WorkFolder(unittest.TestCase):

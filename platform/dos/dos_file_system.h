@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace mkdrive {
+
+// Files through the DOS calls of interrupt 21h.
+class DosFileSystem final : public FileSystem {
+ public:
+  CreateAnswer create(const char* name) override;
+  WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count) override;
+  SystemError close(FileHandle handle) override;
+  SystemError remove(const char* name) override;
+  const char* describe(SystemError error) override;
+
+ private:
+  char unknown_[16] = {};
+};
+
+}  // namespace mkdrive

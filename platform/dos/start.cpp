@@ -1,0 +1,29 @@
+// Start-up of a .COM program: DOS loads it at offset 100h of one segment that holds the program,
+// its data and its stack, with CS = DS = ES = SS, and zeroes nothing.
+
+extern "C" int main();
+
+asm(R"(
+    .section .text.start, "ax"
+    .code16gcc
+    .globl _start
+_start:
+    movzwl %sp, %esp             # the code addresses through 32-bit registers
+    cld
+    movl $__bss_start, %edi      # DOS leaves .bss as it found the memory
+    movl $__bss_end, %ecx
+    subl %edi, %ecx
+    xorb %al, %al
+    rep stosb
+    movl $__init_array_start, %esi
+1:  cmpl $__init_array_end, %esi
+    jae 2f
+    pushl %esi
+    calll *(%esi)
+    popl %esi
+    addl $4, %esi
+    jmp 1b
+2:  calll main
+    movb $0x4C, %ah              # terminate with the return code in AL
+    int $0x21
+)");
