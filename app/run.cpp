@@ -2,21 +2,12 @@
 
 #include "app/command_line.h"
 #include "app/drive_file_writer.h"
+#include "app/messages.h"
 #include "app/text_field.h"
 #include "console/console_writer.h"
 
 namespace mkdrive {
 namespace {
-
-constexpr std::string_view kBanner[] = {
-    "",
-    "",
-    "Make a hard driver file for Korvan 1.0",
-    "Copyright (C) 2026 the mkdrive authors. MIT License.",
-};
-constexpr std::string_view kUsage =
-    "You must have type the name of the harddriver file and the size in Mb";
-constexpr std::string_view kDiskFull = "Disk full";
 
 void show_line(ConsoleWriter& console, std::string_view text) {
   console.show_text(text);
@@ -24,27 +15,7 @@ void show_line(ConsoleWriter& console, std::string_view text) {
 }
 
 std::string_view reason_for(FileStatus status, FileSystem& files) {
-  if (status == kStatusShortWrite) {
-    return kDiskFull;
-  }
-  return files.describe(status);
-}
-
-TextField report_line(const TextField& file_name, const TextField& size_text) {
-  TextField line("I have creat hard driver file ");
-  line.append(file_name.view());
-  line.append(" with ");
-  line.append(size_text.view());
-  line.append(" Mega byte in.");
-  return line;
-}
-
-TextField failure_line(const TextField& file_name, std::string_view reason) {
-  TextField line("Could not make ");
-  line.append(file_name.view());
-  line.append(": ");
-  line.append(reason);
-  return line;
+  return status == kStatusShortWrite ? kDiskFull : files.describe(status);
 }
 
 }  // namespace
@@ -60,7 +31,7 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   const SplitCommand command = split_command_text(command_text);
   const std::int16_t size_number = command.has_parts ? parse_size(command.size_text) : 0;
   if (size_number < 1) {
-    show_line(console, kUsage);
+    show_line(console, kUsageLine);
     return kExitUsage;
   }
 
@@ -68,7 +39,6 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   file_name.append(".adf");
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(file_name, size_number);
-
   if (!answer.done) {
     show_line(console, failure_line(file_name, reason_for(answer.status, files)).view());
     return kExitNotMade;

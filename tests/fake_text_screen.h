@@ -18,9 +18,14 @@ class FakeTextScreen final : public TextScreen {
   CursorPosition read_cursor() override { return cursor_; }
   void set_cursor(CursorPosition position) override {
     ++cursor_sets;
+    if (position.column >= size_.columns || position.row >= size_.rows) {
+      ++off_screen_sets;
+      return;
+    }
     cursor_ = position;
   }
   void write_character(std::uint8_t character) override {
+    ++characters_written;
     cells_.at(cursor_.row).at(cursor_.column) = static_cast<char>(character);
   }
   void teletype(std::uint8_t control) override {
@@ -51,6 +56,8 @@ class FakeTextScreen final : public TextScreen {
 
   int scrolls = 0;
   int cursor_sets = 0;
+  int off_screen_sets = 0;
+  long characters_written = 0;
   int bad_teletype = 0;
 
  private:
