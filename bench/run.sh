@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Times mkdrive against the floor (bare 64-byte writes) and dd, on one disk in one run, and
+# prints medians, ratios, throughput, peak memory and heap allocations.
+#   bash bench/run.sh           sizes 1, 4, 16 and 64 MiB, 10 runs each after a warm-up
+#   bash bench/run.sh --quick   sizes 1 and 2 MiB, 3 runs each: proves that it works
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sizes=(1 4 16 64)
+runs=10
+if [ "${1:-}" = --quick ]; then
+  sizes=(1 2)
+  runs=3
+fi
+
+cmake -S . -B build > /dev/null
+cmake --build build -j "$(nproc)" --target mkdrive mkdrive_floor > /dev/null
+tool=$PWD/build/mkdrive
+floor=$PWD/build/bench/mkdrive_floor
+work=$(mktemp -d -p "$PWD/build" bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+for size in "${sizes[@]}"; do
+  # No controlling terminal: mkdrive's text goes to standard output, which hyperfine discards.
+  setsid -w hyperfine --shell=none --warmup 1 --runs "$runs" --style none \
+    --prepare "rm -f drive.adf" --export-json "times-$size.json" \
+    -n mkdrive "$tool drive $size" \
+    -n floor "$floor drive.adf $size" \
+    -n dd-bs64 "dd if=/dev/zero of=drive.adf bs=64 count=$((size * 16384)) status=none" \
+    -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" > /dev/null
+  for name in mkdrive floor; do
+    command=("$tool" drive "$size")
+    [ "$name" = floor ] && command=("$floor" drive.adf "$size")
+    setsid -w /usr/bin/time -f %M -o "memory-$name-$size" "${command[@]}" > /dev/null
+  done
+done
+for name in mkdrive floor; do
+  command=("$tool" drive 1)
+  [ "$name" = floor ] && command=("$floor" drive.adf 1)
+  setsid -w valgrind "${command[@]}" 2>&1 >/dev/null |
+    sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' | tr -d , > "allocs-$name"
+done
+
+python3 - "${sizes[@]}" <<'PYTHON'
+import json
+import sys
+
+sizes = [int(s) for s in sys.argv[1:]]
+print(f"{'MiB':>4} {'mkdrive':>10} {'floor':>10} {'dd bs=64':>10} {'dd bs=1M':>10}"
+      f" {'/floor':>7} {'/bs64':>6} {'/bs1M':>6} {'MiB/s':>7} {'peak KiB':>9} {'floor KiB':>9}")
+for size in sizes:
+    with open(f"times-{size}.json") as f:
+        median = {r["command"]: r["median"] for r in json.load(f)["results"]}
+    memory = {n: int(open(f"memory-{n}-{size}").read()) for n in ("mkdrive", "floor")}
+    m = median["mkdrive"]
+    print(f"{size:>4} {m * 1000:>8.1f}ms {median['floor'] * 1000:>8.1f}ms"
+          f" {median['dd-bs64'] * 1000:>8.1f}ms {median['dd-bs1M'] * 1000:>8.1f}ms"
+          f" {m / median['floor']:>7.3f} {m / median['dd-bs64']:>6.3f}"
+          f" {m / median['dd-bs1M']:>6.2f} {size / m:>7.1f}"
+          f" {memory['mkdrive']:>9} {memory['floor']:>9}")
+allocs = {n: open(f"allocs-{n}").read().strip() for n in ("mkdrive", "floor")}
+print(f"heap allocations (valgrind, 1 MiB): mkdrive {allocs['mkdrive']}, floor {allocs['floor']}")
+PYTHON
