@@ -1,0 +1,96 @@
+// console_harness.exe DUMP FILL OUTPUT COMMAND-LINE
+//
+// Prints FILL numbered lines and a prompt on the console (none when FILL is 0), runs
+// COMMAND-LINE exactly as given, with its standard output sent to the file OUTPUT ("-" keeps the
+// console's), then saves the console as the program left it to DUMP, in UTF-8: a first line
+// "exit CODE cursor COLUMN ROW size COLUMNS ROWS", then every row of the window.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+DWORD run(const wchar_t* command_line, const wchar_t* output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (std::wcscmp(output, L"-") != 0) {
+    file = CreateFileW(output, GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+  }
+  std::wstring writable(command_line);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 1000 + GetLastError();
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+  }
+  return code;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 5) {
+    return 2;
+  }
+  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  const int fill = _wtoi(argv[2]);
+  for (int line = 0; line < fill; ++line) {
+    const std::wstring text = L"line" + std::to_wstring(line) + L"\n";
+    DWORD written = 0;
+    WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+  if (fill > 0) {
+    DWORD written = 0;
+    WriteConsoleW(console, L"prompt$ ", 8, &written, nullptr);
+  }
+
+  const DWORD code = run(argv[4], argv[3]);
+
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  std::string dump = "exit " + std::to_string(code) + " cursor " +
+                     std::to_string(info.dwCursorPosition.X) + " " +
+                     std::to_string(info.dwCursorPosition.Y - info.srWindow.Top) + " size " +
+                     std::to_string(info.dwSize.X) + " " +
+                     std::to_string(info.srWindow.Bottom - info.srWindow.Top + 1) + "\n";
+  for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
+    std::wstring cells(static_cast<std::size_t>(info.dwSize.X), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()), {0, row},
+                                &read);
+    dump += utf8(cells.substr(0, cells.find_last_not_of(L' ') + 1)) + "\n";
+  }
+  // Written whole and then renamed, so that a reader never sees half of it.
+  const std::wstring partial = std::wstring(argv[1]) + L".part";
+  FILE* out = _wfopen(partial.c_str(), L"wb");
+  std::fwrite(dump.data(), 1, dump.size(), out);
+  std::fclose(out);
+  MoveFileExW(partial.c_str(), argv[1], MOVEFILE_REPLACE_EXISTING);
+  return 0;
+}
