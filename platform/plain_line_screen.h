@@ -8,6 +8,12 @@
 
 namespace mkdrive {
 
+// Sends the byte's PC glyph in UTF-8: one cell, never a control code.
+inline void put_glyph(ByteOutput& out, std::uint8_t byte) {
+  char glyph[kMaxGlyphBytes];
+  out.put({glyph, encode_glyph_utf8(byte, glyph)});
+}
+
 // A screen for when no cursor can be placed (no terminal, or one that does not answer): the
 // text goes out as plain lines of PC glyphs, starting at column 0, with a line break at each
 // new line and at each wrap.
@@ -26,8 +32,7 @@ class PlainLineScreen final : public TextScreen {
   }
 
   void write_character(std::uint8_t character) override {
-    char glyph[kMaxGlyphBytes];
-    out_.put({glyph, encode_glyph_utf8(character, glyph)});
+    put_glyph(out_, character);
     ++column_;
   }
 

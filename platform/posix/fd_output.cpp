@@ -19,18 +19,23 @@ void FdOutput::put(std::string_view bytes) {
 }
 
 void FdOutput::flush() {
-  std::size_t sent = 0;
-  while (sent < used_) {
-    const ssize_t n = ::write(fd_, buffer_.data() + sent, used_ - sent);
+  // A screen that takes nothing more loses the rest; the run goes on.
+  write_all(fd_, {buffer_.data(), used_});
+  used_ = 0;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n <= 0) {
-      break;  // a screen that takes nothing more loses the rest; the run goes on
+      return false;
     }
-    sent += static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  used_ = 0;
+  return true;
 }
 
 }  // namespace mkdrive

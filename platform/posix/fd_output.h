@@ -8,6 +8,9 @@
 
 namespace mkdrive {
 
+// Writes all the bytes, as far as the descriptor takes them; false where it stops taking them.
+bool write_all(int fd, std::string_view bytes);
+
 // Bytes gathered for a file descriptor, so that a line goes out in one write, not one per cell.
 class FdOutput final : public ByteOutput {
  public:

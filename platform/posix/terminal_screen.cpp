@@ -22,20 +22,6 @@ int open_terminal() {
   return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-bool send(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 long milliseconds_now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -97,7 +83,7 @@ bool query_cursor(int fd, CursorPosition& position) {
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     return false;
   }
-  const bool answered = send(fd, "\x1b[6n") && read_report(fd, position);
+  const bool answered = write_all(fd, "\x1b[6n") && read_report(fd, position);
   tcsetattr(fd, TCSANOW, &saved);
   return answered;
 }
@@ -153,8 +139,7 @@ void TerminalScreen::write_character(std::uint8_t character) {
     plain_.write_character(character);
     return;
   }
-  char glyph[kMaxGlyphBytes];
-  out_.put({glyph, encode_glyph_utf8(character, glyph)});
+  put_glyph(out_, character);
 }
 
 void TerminalScreen::teletype(std::uint8_t control) {
