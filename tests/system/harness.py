@@ -1,6 +1,7 @@
 """Helpers shared by the tests that run a real build of the tool."""
 
 import os
+import subprocess
 import unittest
 
 IN_CI = os.environ.get("CI") == "true"
@@ -23,3 +24,14 @@ def skip_unless(available, reason):
 def read_text(path):
     with open(path) as f:
         return f.read()
+
+
+def mount_small_disk(test, path, size):
+    """Mounts a file system of size bytes (a tmpfs) at path for the test's length; skips the
+    test where mounting is refused (not root)."""
+    os.mkdir(path)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", path],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        test.skipTest("mounting refused: " + mounted.stderr.decode().strip())
+    test.addCleanup(subprocess.run, ["umount", path])

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import skip_unless
+from harness import mount_small_disk, skip_unless
 
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", "build"))
 DOSBOX = shutil.which("dosbox")
@@ -124,12 +124,7 @@ class DosToolTest(unittest.TestCase):
 
     def test_full_disk_leaves_nothing_behind(self):
         small = os.path.join(self.dir, "small")
-        os.mkdir(small)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", small],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("mounting refused: " + mounted.stderr.decode().strip())
-        self.addCleanup(subprocess.run, ["umount", small])
+        mount_small_disk(self, small, 256 * 1024)
         screen, level = self.run_dos("MKDRIVE.COM D:\\FULL 1", before=["cls"],
                                      mounts=[("d", small)])
         self.assertEqual(level, 1)

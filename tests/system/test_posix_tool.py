@@ -10,7 +10,7 @@ import time
 import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
-from harness import read_text, skip_unless
+from harness import mount_small_disk, read_text, skip_unless
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # Sanitizers allocate and write for themselves: what a run costs is measured without them.
@@ -122,12 +122,7 @@ class FaultTest(WorkFolder):
 
     def test_small_file_system_that_fills_up(self):
         disk = self.path("disk")
-        os.mkdir(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=300k", "tmpfs", disk],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("mounting refused: " + mounted.stderr.decode().strip())
-        self.addCleanup(subprocess.run, ["umount", disk])
+        mount_small_disk(self, disk, 300 * 1024)
         self.assert_not_made(self.run_tool("disk/x", "1"), "disk/x.adf",
                              ["No space left on device", "Disk full"])
         self.assertEqual(os.listdir(disk), [])
