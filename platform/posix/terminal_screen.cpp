@@ -114,7 +114,9 @@ ScreenSize TerminalScreen::size() {
 
 CursorPosition TerminalScreen::read_cursor() {
   CursorPosition position;
-  if (tty_ < 0 || !query_cursor(tty_, position)) {
+  // A run in the background may not change the terminal's mode or read from it: the terminal
+  // would stop it for good. It is given plain lines instead.
+  if (tty_ < 0 || tcgetpgrp(tty_) != getpgrp() || !query_cursor(tty_, position)) {
     return plain_.read_cursor();
   }
   placed_ = true;

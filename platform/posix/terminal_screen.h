@@ -7,8 +7,9 @@
 namespace mkdrive {
 
 // The controlling terminal as the text screen, never standard output. Where there is no
-// terminal, or it does not report its cursor in time, the text goes out as plain lines: to
-// standard output when there is no terminal, else to the terminal.
+// terminal, or the run is in the background, or the terminal does not report its cursor in
+// time, the text goes out as plain lines: to standard output when there is no terminal, else to
+// the terminal.
 class TerminalScreen final : public TextScreen {
  public:
   TerminalScreen();

@@ -193,6 +193,21 @@ class Terminal:
             time.sleep(0.05)
         return int(read_text(rc))
 
+    def run_in_background(self, args):
+        """Runs the tool as a background job of an interactive shell; gives its exit code."""
+        rc = os.path.join(self.control, "rc")
+        self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
+                  "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc --noprofile -i")
+        command = " ".join([f"'{TOOL}'", *args])
+        self.tmux("send-keys", "-t", "t",
+                  f"cd '{self.test.dir}'; clear; {command} & wait $!; echo $? > '{rc}'", "Enter")
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(rc) and read_text(rc).strip()):
+            if time.monotonic() > deadline:
+                self.test.fail("the background run did not end: " + "\n".join(self.screen()))
+            time.sleep(0.05)
+        return int(read_text(rc))
+
     def screen(self):
         text = self.tmux("capture-pane", "-p", "-t", "t").decode()
         return (text.split("\n") + [""] * self.rows)[:self.rows]
@@ -245,6 +260,13 @@ class TerminalScreenTest(WorkFolder):
                 self.assertEqual(terminal.run(self.CLEAR, [name, "1"]), 0)
                 self.assertEqual(terminal.screen()[4:7], expected + [""])
                 self.assertEqual(terminal.cursor(), (0, 6))
+
+    def test_background_run_gets_plain_lines_and_is_not_stopped(self):
+        terminal = Terminal(self, 80, 25)
+        self.assertEqual(terminal.run_in_background(["work", "1"]), 0)
+        screen = "\n".join(terminal.screen())
+        self.assertIn("\n".join(BANNER[2:] + [report("work.adf", "1")]), screen)
+        self.assertEqual(os.path.getsize(self.path("work.adf")), MIB)
 
     def test_redirected_output_catches_nothing_and_bytes_show_as_glyphs(self):
         terminal = Terminal(self, 80, 25)
