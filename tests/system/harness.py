@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import time
 import unittest
 
 IN_CI = os.environ.get("CI") == "true"
@@ -35,3 +36,13 @@ def mount_small_disk(test, path, size):
     if mounted.returncode != 0:
         test.skipTest("mounting refused: " + mounted.stderr.decode().strip())
     test.addCleanup(subprocess.run, ["umount", path])
+
+
+def wait_for_text(path, seconds):
+    """Waits until the file at path holds some text and gives it; None when the time is up."""
+    deadline = time.monotonic() + seconds
+    while not (os.path.exists(path) and read_text(path).strip()):
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.05)
+    return read_text(path)

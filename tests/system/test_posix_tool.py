@@ -10,7 +10,7 @@ import time
 import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
-from harness import mount_small_disk, read_text, skip_unless
+from harness import mount_small_disk, read_text, skip_unless, wait_for_text
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # Sanitizers allocate and write for themselves: what a run costs is measured without them.
@@ -186,12 +186,7 @@ class Terminal:
                     f"echo $? > '{rc}'\nsleep 60\n")
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
                   "sh " + script)
-        deadline = time.monotonic() + 30
-        while not (os.path.exists(rc) and read_text(rc).strip()):
-            if time.monotonic() > deadline:
-                self.test.fail("the tool did not end in the pane: " + "\n".join(self.screen()))
-            time.sleep(0.05)
-        return int(read_text(rc))
+        return self.exit_code(rc)
 
     def run_in_background(self, args):
         """Runs the tool as a background job of an interactive shell; gives its exit code."""
@@ -201,12 +196,14 @@ class Terminal:
         command = " ".join([f"'{TOOL}'", *args])
         self.tmux("send-keys", "-t", "t",
                   f"cd '{self.test.dir}'; clear; {command} & wait $!; echo $? > '{rc}'", "Enter")
-        deadline = time.monotonic() + 30
-        while not (os.path.exists(rc) and read_text(rc).strip()):
-            if time.monotonic() > deadline:
-                self.test.fail("the background run did not end: " + "\n".join(self.screen()))
-            time.sleep(0.05)
-        return int(read_text(rc))
+        return self.exit_code(rc)
+
+    def exit_code(self, rc):
+        """Waits for the exit code that the pane writes to rc."""
+        text = wait_for_text(rc, 30)
+        if text is None:
+            self.test.fail("the tool did not end in the pane: " + "\n".join(self.screen()))
+        return int(text)
 
     def screen(self):
         text = self.tmux("capture-pane", "-p", "-t", "t").decode()

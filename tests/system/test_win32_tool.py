@@ -8,11 +8,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import read_text, skip_unless
+from harness import skip_unless, wait_for_text
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -66,12 +65,10 @@ class Win32ToolTest(unittest.TestCase):
                         "80", "-y", "25", "sh " + script], env=self.env, check=True)
         self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
                         capture_output=True)
-        deadline = time.monotonic() + 60
-        while not os.path.exists(dump):
-            if time.monotonic() > deadline:
-                self.fail("the console harness did not finish")
-            time.sleep(0.1)
-        head, *rows = read_text(dump).split("\n")
+        text = wait_for_text(dump, 60)
+        if text is None:
+            self.fail("the console harness did not finish")
+        head, *rows = text.split("\n")
         _, code, _, column, row, *size = head.split()
         self.assertEqual(size, ["size", "80", "25"])
         return int(code), (int(column), int(row)), rows[:25]
