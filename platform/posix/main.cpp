@@ -1,7 +1,7 @@
 #include <csignal>
 
 #include "app/run.h"
-#include "platform/posix/command_tail.h"
+#include "platform/command_tail.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/terminal_screen.h"
 

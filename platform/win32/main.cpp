@@ -1,12 +1,17 @@
-#include <windows.h>
-
 #include "app/run.h"
-#include "platform/win32/command_tail.h"
+#include "platform/command_tail.h"
 #include "platform/win32/console_screen.h"
 #include "platform/win32/win32_file_system.h"
 
-int main() {
+// The C runtime hands over the arguments as typed: a name such as *.x is not expanded into the
+// names of files that match it.
+extern "C" {
+int _dowildcard = 0;
+}
+
+int main(int argc, char** argv) {
+  const mkdrive::CommandTail tail(argc, argv);
   mkdrive::ConsoleScreen screen;
   mkdrive::Win32FileSystem files;
-  return mkdrive::run_mkdrive(mkdrive::command_tail(GetCommandLineA()), screen, files);
+  return mkdrive::run_mkdrive(tail.view(), screen, files);
 }

@@ -1,13 +1,15 @@
 """mkdrive.exe under wine: its file, its console screen, its faults and its exit codes.
 
 wine's console needs a terminal, so console runs take place in a detached tmux pane of a fixed
-size, through console_harness.exe, which starts mkdrive.exe with an exact command line and then
-reads the console back as the program left it."""
+size: either typed at the prompt of an interactive cmd, as a user would, or through
+console_harness.exe, which starts mkdrive.exe with an exact command line and then reads the
+console back as the program left it."""
 
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
@@ -23,11 +25,11 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-@skip_unless(WINE and os.path.exists(TOOL), "wine is not installed or mkdrive.exe was not built")
-class Win32ToolTest(unittest.TestCase):
+class WinePrefix(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # One prefix for all the tests: making one takes seconds and hundreds of megabytes.
+        # One prefix for all the tests of a class: making one takes seconds and hundreds of
+        # megabytes.
         cls.prefix = tempfile.mkdtemp(prefix="mkdrive-wine-")
         cls.env = {**os.environ, "WINEPREFIX": cls.prefix, "WINEDEBUG": "-all",
                    "LANG": "C.UTF-8", "TERM": "xterm"}
@@ -38,6 +40,14 @@ class Win32ToolTest(unittest.TestCase):
     def tearDownClass(cls):
         subprocess.run(["wineserver", "-k"], env=cls.env, capture_output=True)
         shutil.rmtree(cls.prefix, ignore_errors=True)
+
+
+needs_wine = skip_unless(WINE and os.path.exists(TOOL),
+                         "wine is not installed or mkdrive.exe was not built")
+
+
+@needs_wine
+class Win32ToolTest(WinePrefix):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-win32-")
@@ -106,8 +116,8 @@ class Win32ToolTest(unittest.TestCase):
         self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
         self.assertEqual(cursor, (0, 24))
 
-    def test_two_blanks_show_usage_on_the_console(self):
-        code, cursor, rows = self.run_on_console(" work  1")
+    def test_quoted_name_with_a_blank_shows_usage_on_the_console(self):
+        code, cursor, rows = self.run_on_console(' "my disk" 1')
         self.assertEqual(code, 2)
         self.assertEqual(rows[4], USAGE)
         self.assertEqual(self.files(), [])
@@ -123,6 +133,110 @@ class Win32ToolTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(rows[4], report("work.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
+
+
+# Lines typed at cmd's prompt: what it hands mkdrive.exe after taking off redirections, pipes
+# and chains. Each: the typed line, the drive file made (or None), the last line of the tool's
+# text, the rows that follow it, and ERRORLEVEL.
+TYPED_LINES = [
+    ("mkdrive.exe work 1", "work.adf", report("work.adf", "1"), [], 0),
+    ("mkdrive.exe red 1 > out.txt", "red.adf", report("red.adf", "1"), [], 0),
+    ("mkdrive.exe app 1 >> log.txt", "app.adf", report("app.adf", "1"), [], 0),
+    ("mkdrive.exe pip 1 | more", "pip.adf", report("pip.adf", "1"), [], 0),
+    ("mkdrive.exe err 1 2>nul", "err.adf", report("err.adf", "1"), [], 0),
+    ("mkdrive.exe amp 1 & echo next", "amp.adf", report("amp.adf", "1"), ["next"], 0),
+    # The C runtime splits the words, so extra blanks between them do not count.
+    ("mkdrive.exe two  1", "two.adf", report("two.adf", "1"), [], 0),
+    ('mkdrive.exe "my disk" 1', None, USAGE, [], 2),
+    # Arguments are not expanded as wildcards: a.x is there, but *.x is taken as typed.
+    ("mkdrive.exe *.x 1", None, failure("*.x.adf", "Invalid name."), [], 1),
+    ("mkdrive.exe nodir\\x 1 > out.txt", None, failure("nodir\\x.adf", "Path not found."), [], 1),
+    ("made.bat", "bat.adf", report("bat.adf", "1"), ["done"], 0),
+    ("failed.bat", None, failure("nodir\\bat.adf", "Path not found."), ["FAILED", "done"], 1),
+]
+BATCH_FILES = {
+    "made.bat": "@echo off\r\nmkdrive.exe bat 1 > nul\r\nif errorlevel 1 echo FAILED\r\necho done\r\n",
+    "failed.bat": "@echo off\r\nmkdrive.exe nodir\\bat 1 > nul\r\nif errorlevel 1 echo FAILED\r\n"
+                  "echo done\r\n",
+}
+
+
+@needs_wine
+@skip_unless(shutil.which("tmux"), "tmux is not installed")
+class CmdPromptTest(WinePrefix):
+    """Every line typed at the prompt of an interactive cmd in an 80 x 25 tmux pane, each in a
+    fresh folder, with mkdrive.exe found on the PATH."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mkd-", dir="/tmp")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.socket = os.path.join(self.dir, "tmux.sock")
+        env = {**self.env, "WINEPATH": windows_path(WIN32_DIR)}
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir, "wine cmd",
+                  env=env)
+        self.addCleanup(subprocess.run, ["tmux", "-S", self.socket, "kill-server"],
+                        capture_output=True)
+        self.wait_for_prompt(windows_path(self.dir) + ">", "starting")
+
+    def tmux(self, *args, env=None):
+        return subprocess.run(["tmux", "-u", "-S", self.socket, "-f", "/dev/null", *args],
+                              env=env or self.env, capture_output=True, check=True,
+                              timeout=20).stdout.decode()
+
+    def rows(self):
+        return (self.tmux("capture-pane", "-p").split("\n") + [""] * 25)[:25]
+
+    def type_line(self, prompt, line):
+        """Types the line on a cleared screen and waits until cmd shows its prompt again; gives
+        the rows from the one that holds the line."""
+        self.tmux("send-keys", "cls", "Enter")
+        rows = self.wait_for(lambda rows: [r for r in rows if r] == [prompt], "cls")
+        at = rows.index(prompt)
+        self.tmux("send-keys", "-l", line)
+        self.tmux("send-keys", "Enter")
+        rows = self.wait_for(lambda rows: rows[at] == prompt + line and prompt in rows[at + 1:],
+                             line)
+        return rows[at:]
+
+    def wait_for_prompt(self, prompt, what):
+        return self.wait_for(lambda rows: [r for r in rows if r][-1:] == [prompt], what)
+
+    def wait_for(self, done, what):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            rows = self.rows()
+            if done(rows):
+                return rows
+            time.sleep(0.1)
+        self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(rows))
+
+    def test_typed_lines(self):
+        for number, (line, made, last_line, after, level) in enumerate(TYPED_LINES):
+            with self.subTest(line=line):
+                folder = os.path.join(self.dir, f"c{number}")
+                os.mkdir(folder)
+                with open(os.path.join(folder, "a.x"), "w"):
+                    pass
+                for name, text in BATCH_FILES.items():
+                    with open(os.path.join(folder, name), "w", newline="") as f:
+                        f.write(text)
+                prompt = windows_path(folder) + ">"
+                self.tmux("send-keys", "-l", f"cd {windows_path(folder)}")
+                self.tmux("send-keys", "Enter")
+                self.wait_for_prompt(prompt, "cd")
+                rows = self.type_line(prompt, line)
+                self.assertEqual(rows[1:6 + len(after)], BANNER + [last_line] + after)
+                self.type_line(prompt, "echo EL=%ERRORLEVEL% >el.txt")
+                with open(os.path.join(folder, "el.txt")) as f:
+                    self.assertEqual(f.read().strip(), f"EL={level}")
+                left = sorted(set(os.listdir(folder)) - {"a.x", "el.txt", *BATCH_FILES})
+                shown = {"out.txt", "log.txt"} & set(left)
+                for name in shown:
+                    self.assertEqual(os.path.getsize(os.path.join(folder, name)), 0, name)
+                self.assertEqual(sorted(set(left) - shown), [made] if made else [])
+                if made:
+                    with open(os.path.join(folder, made), "rb") as drive:
+                        self.assertEqual(drive.read(), drive_bytes(1))
 
 
 if __name__ == "__main__":
