@@ -2,7 +2,8 @@
 
 namespace mkdrive {
 
-MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_number) {
+MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_number,
+                                 FillObserver* observer) {
   channel_.create_file(file_name);
   if (channel_.status() != kStatusOk) {
     return fail(file_name);
@@ -10,6 +11,9 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   // One system write per record and a status test after each: a single lost record would shift
   // every record after it.
   for (int pass = 0; pass < kOuterPasses; ++pass) {
+    if (observer != nullptr) {
+      observer->passes_finished(pass);
+    }
     for (int block = 1; block <= size_number; ++block) {
       for (int record = 0; record < kRecordsPerBlock; ++record) {
         channel_.write_text(filler_);
@@ -18,6 +22,9 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
         }
       }
     }
+  }
+  if (observer != nullptr) {
+    observer->passes_finished(kOuterPasses);
   }
   channel_.close_file();
   if (channel_.status() != kStatusOk) {

@@ -13,6 +13,15 @@ struct MakeAnswer {
   FileStatus status = kStatusOk;
 };
 
+// Told how far the fill has come: once when the file is created, then after each outer pass.
+class FillObserver {
+ public:
+  virtual void passes_finished(int passes) = 0;
+
+ protected:
+  ~FillObserver() = default;
+};
+
 // Makes the hard-drive file: size number megabytes of 64-byte filler records.
 class DriveFileWriter {
  public:
@@ -22,7 +31,8 @@ class DriveFileWriter {
   explicit DriveFileWriter(FileSystem& system) : channel_(system) {}
 
   // On failure the file is closed where it could be and then deleted.
-  MakeAnswer make(const TextField& file_name, std::int16_t size_number);
+  MakeAnswer make(const TextField& file_name, std::int16_t size_number,
+                  FillObserver* observer = nullptr);
 
  private:
   MakeAnswer fail(const TextField& file_name);

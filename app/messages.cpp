@@ -2,19 +2,24 @@
 
 namespace mkdrive {
 
+// Texts of known length, so that nothing measures them at run time.
+using namespace std::string_view_literals;
+
 TextField report_line(const TextField& file_name, const TextField& size_text) {
-  TextField line("I have creat hard driver file ");
+  TextField line;
+  line.append("I have creat hard driver file "sv);
   line.append(file_name.view());
-  line.append(" with ");
+  line.append(" with "sv);
   line.append(size_text.view());
-  line.append(" Mega byte in.");
+  line.append(" Mega byte in."sv);
   return line;
 }
 
 TextField failure_line(const TextField& file_name, std::string_view reason) {
-  TextField line("Could not make ");
+  TextField line;
+  line.append("Could not make "sv);
   line.append(file_name.view());
-  line.append(": ");
+  line.append(": "sv);
   line.append(reason);
   return line;
 }

@@ -3,10 +3,14 @@
 #include "app/command_line.h"
 #include "app/drive_file_writer.h"
 #include "app/messages.h"
+#include "app/progress_line.h"
 #include "app/text_field.h"
 #include "console/console_writer.h"
 
 namespace mkdrive {
+
+// Texts of known length, so that nothing measures them at run time.
+using namespace std::string_view_literals;
 namespace {
 
 void show_line(ConsoleWriter& console, std::string_view text) {
@@ -36,9 +40,11 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   }
 
   TextField file_name = command.name_text;
-  file_name.append(".adf");
+  file_name.append(".adf"sv);
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(file_name, size_number);
+  ProgressLine progress(console, file_name);
+  const MakeAnswer answer = writer.make(file_name, size_number, &progress);
+  progress.clear();
   if (!answer.done) {
     show_line(console, failure_line(file_name, reason_for(answer.status, files)).view());
     return kExitNotMade;

@@ -14,6 +14,8 @@ class TextField {
   static constexpr std::size_t kCapacity = 80;
 
   constexpr TextField() = default;
+  // Where the text is a constant, the compiler may keep the whole field as an image of 81 bytes;
+  // a field that is built often starts empty and appends instead.
   constexpr explicit TextField(std::string_view text) { append(text); }
 
   constexpr void append(std::string_view text) {
@@ -24,6 +26,17 @@ class TextField {
       chars_[length_++] = c;
     }
     chars_[length_] = '\0';
+  }
+
+  // Appends the number in decimal.
+  constexpr void append_decimal(unsigned value) {
+    char digits[10];
+    std::size_t first = sizeof digits;
+    do {
+      digits[--first] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    append({digits + first, sizeof digits - first});
   }
 
   // The characters at 1-based positions first to last inclusive, as far as they exist.

@@ -13,6 +13,7 @@ void ConsoleWriter::start_cursor() {
   bottom_row_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.rows, 1, 256) - 1);
   column_ = position.column;
   row_ = std::min(position.row, bottom_row_);
+  can_place_cursor_ = screen_.can_place_cursor();
 }
 
 void ConsoleWriter::show_text(std::string_view text) {
@@ -37,6 +38,41 @@ void ConsoleWriter::end_line() {
   new_line();
   column_ = 0;
   row_ = std::min<std::uint8_t>(row_ + 1, bottom_row_);
+  screen_.flush();
+}
+
+void ConsoleWriter::show_passing(std::string_view text) {
+  if (!can_place_cursor_) {
+    return;
+  }
+  std::uint8_t cells = 0;
+  for (char c : text) {
+    if (c == '\0' || column_ + cells == width_) {
+      break;
+    }
+    write_in_row(cells++, static_cast<std::uint8_t>(c));
+  }
+  passing_cells_ = std::max(passing_cells_, cells);
+  // Behind the text, or on the row's last cell rather than off the screen.
+  screen_.set_cursor({std::min<std::uint8_t>(column_ + cells, width_ - 1), row_});
+  screen_.flush();
+}
+
+void ConsoleWriter::clear_passing() {
+  if (passing_cells_ == 0) {
+    return;
+  }
+  for (std::uint8_t cell = 0; cell < passing_cells_; ++cell) {
+    write_in_row(cell, ' ');
+  }
+  passing_cells_ = 0;
+  screen_.set_cursor(cursor());
+  screen_.flush();
+}
+
+void ConsoleWriter::write_in_row(std::uint8_t offset, std::uint8_t character) {
+  screen_.set_cursor({static_cast<std::uint8_t>(column_ + offset), row_});
+  screen_.write_character(character);
 }
 
 void ConsoleWriter::new_line() {

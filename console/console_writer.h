@@ -21,18 +21,31 @@ class ConsoleWriter {
   void start_cursor();
   // Writes the text up to its end or its first zero byte.
   void show_text(std::string_view text);
+  // Ends the line; whatever was shown is on the screen when it returns.
   void end_line();
+
+  // Shows a passing text where the next text will begin, without moving the tracked cursor: cut
+  // at the end of the row, never wrapping or scrolling, with the screen's cursor left behind it.
+  // Only on a screen that can place its cursor; plain lines never carry it.
+  void show_passing(std::string_view text);
+  // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
+  void clear_passing();
 
   CursorPosition cursor() const { return {column_, row_}; }
 
  private:
   void new_line();
+  // Writes the character offset cells to the right of the tracked cursor.
+  void write_in_row(std::uint8_t offset, std::uint8_t character);
 
   TextScreen& screen_;
   std::uint8_t width_ = kWidth;
   std::uint8_t bottom_row_ = kRows - 1;
   std::uint8_t column_ = 0;
   std::uint8_t row_ = 0;
+  bool can_place_cursor_ = false;
+  // Cells from the tracked column on that passing texts have used.
+  std::uint8_t passing_cells_ = 0;
 };
 
 }  // namespace mkdrive

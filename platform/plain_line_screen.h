@@ -23,6 +23,7 @@ class PlainLineScreen final : public TextScreen {
 
   ScreenSize size() override { return {}; }
   CursorPosition read_cursor() override { return {}; }
+  bool can_place_cursor() override { return false; }
 
   void set_cursor(CursorPosition position) override {
     // The only jump back to column 0 that is not a new line is a wrap.

@@ -26,6 +26,11 @@ class TextScreen {
   virtual void write_character(std::uint8_t character) = 0;
   // Carriage return (0Dh) or line feed (0Ah) only; a line feed on the bottom row scrolls.
   virtual void teletype(std::uint8_t control) = 0;
+  // False for a screen that takes text only as plain lines, where a cursor once moved on cannot
+  // be taken back.
+  virtual bool can_place_cursor() { return true; }
+  // Shows at once what has been written so far, on a screen that gathers its output.
+  virtual void flush() {}
 
  protected:
   ~TextScreen() = default;

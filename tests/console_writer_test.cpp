@@ -114,6 +114,59 @@ TEST(ConsoleWriterTest, EmptyTextChangesNothingAndZeroByteEndsText) {
   EXPECT_EQ(console.cursor(), (CursorPosition{7, 5}));
 }
 
+TEST(ConsoleWriterTest, EndOfLineShowsWhatWasWritten) {
+  FakeTextScreen screen;
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_text("one");
+  EXPECT_TRUE(screen.frames.empty());
+  console.end_line();
+  ASSERT_EQ(screen.frames.size(), 1u);
+  EXPECT_EQ(screen.frames[0].cursor, (CursorPosition{0, 1}));
+}
+
+TEST(ConsoleWriterTest, PassingTextIsBlankedAndTheCursorGoesBack) {
+  FakeTextScreen screen({80, 25}, {0, 7});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_passing("longer");
+  console.show_passing("abc");
+  EXPECT_EQ(screen.row(7), "abcger");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{3, 7}));
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 7}));
+  console.clear_passing();
+  EXPECT_EQ(screen.row(7), "");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{0, 7}));
+  show_lines(console, screen, {"ok"});
+  EXPECT_EQ(screen.row(7), "ok");
+  EXPECT_EQ(screen.frames.size(), 4u);  // two passing texts, the clearing and the line
+}
+
+TEST(ConsoleWriterTest, PassingTextIsCutAtTheRowsEndAndNeverScrolls) {
+  FakeTextScreen screen({20, 25}, {14, 24});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_passing("0123456789");
+  EXPECT_EQ(screen.row(24), std::string(14, ' ') + "012345");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{19, 24}));
+  EXPECT_EQ(screen.scrolls, 0);
+  console.clear_passing();
+  EXPECT_EQ(screen.row(24), "");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{14, 24}));
+  EXPECT_EQ(screen.off_screen_sets, 0);
+}
+
+TEST(ConsoleWriterTest, PassingTextNeverReachesAPlainLineScreen) {
+  FakeTextScreen screen({80, 25}, {0, 3}, false);
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_passing("progress");
+  console.clear_passing();
+  EXPECT_EQ(screen.characters_written, 0);
+  EXPECT_EQ(screen.cursor_sets, 0);
+  EXPECT_TRUE(screen.frames.empty());
+}
+
 struct OtherSizeCase {
   ScreenSize size;
   CursorPosition start;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_file_system.h"
 
@@ -38,6 +39,52 @@ TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
     EXPECT_EQ(files.bad_calls, 0);
   }
 }
+
+class PassRecorder final : public FillObserver {
+ public:
+  void passes_finished(int passes) override { reported.push_back(passes); }
+  std::vector<int> reported;
+};
+
+std::vector<int> passes_up_to(int last) {
+  std::vector<int> passes;
+  for (int pass = 0; pass <= last; ++pass) {
+    passes.push_back(pass);
+  }
+  return passes;
+}
+
+struct ObservedFill {
+  long failing_write;  // 0: none
+  SystemError create_error;
+  int last_reported;  // -1: nothing reported
+};
+
+class ObservedFillTest : public ::testing::TestWithParam<ObservedFill> {};
+
+// The observer hears of the created file and then of every outer pass as it is finished, and
+// the fill itself is the same with it as without.
+TEST_P(ObservedFillTest, ReportsEveryFinishedOuterPass) {
+  const ObservedFill& fill = GetParam();
+  FakeFileSystem files;
+  files.create_error = fill.create_error;
+  files.failing_write = fill.failing_write;
+  files.write_error = 28;
+  PassRecorder recorder;
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
+  EXPECT_EQ(answer.done, fill.failing_write == 0 && fill.create_error == 0);
+  EXPECT_EQ(recorder.reported, passes_up_to(fill.last_reported));
+  if (answer.done) {
+    EXPECT_EQ(files.files["a.adf"], expected_drive(2));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, ObservedFillTest,
+                         ::testing::Values(ObservedFill{0, 0, 1024}, ObservedFill{0, 3, -1},
+                                           ObservedFill{1, 0, 0}, ObservedFill{32, 0, 0},
+                                           ObservedFill{33, 0, 1},
+                                           ObservedFill{2 * kRecordsPerMiB, 0, 1023}));
 
 TEST(DriveFileWriterTest, FirstRecordIsTheDigitsAndAZero) {
   FakeFileSystem files;

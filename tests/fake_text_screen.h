@@ -11,8 +11,14 @@ namespace mkdrive::testing {
 // feed on the bottom row that scrolls everything up one line.
 class FakeTextScreen final : public TextScreen {
  public:
-  explicit FakeTextScreen(ScreenSize size = {}, CursorPosition cursor = {})
-      : size_(size), cursor_(cursor), cells_(size.rows, std::string(size.columns, ' ')) {}
+  // A screen that cannot place its cursor stands for one that takes plain lines; it still keeps
+  // its cells, so that a run on it can be compared cell for cell.
+  explicit FakeTextScreen(ScreenSize size = {}, CursorPosition cursor = {},
+                          bool can_place_cursor = true)
+      : size_(size),
+        cursor_(cursor),
+        can_place_cursor_(can_place_cursor),
+        cells_(size.rows, std::string(size.columns, ' ')) {}
 
   ScreenSize size() override { return size_; }
   CursorPosition read_cursor() override { return cursor_; }
@@ -44,6 +50,14 @@ class FakeTextScreen final : public TextScreen {
     }
   }
 
+  bool can_place_cursor() override { return can_place_cursor_; }
+  // What the screen showed when it was flushed: the cursor's row and the cursor.
+  struct Frame {
+    std::string row;
+    CursorPosition cursor;
+  };
+  void flush() override { frames.push_back({row(cursor_.row), cursor_}); }
+
   // A row's text without its trailing blanks.
   std::string row(int index) const {
     const std::string& cells = cells_.at(static_cast<std::size_t>(index));
@@ -53,16 +67,19 @@ class FakeTextScreen final : public TextScreen {
     cells_.at(static_cast<std::size_t>(index)).replace(0, text.size(), text);
   }
   CursorPosition cursor() const { return cursor_; }
+  const std::vector<std::string>& cells() const { return cells_; }
 
   int scrolls = 0;
   int cursor_sets = 0;
   int off_screen_sets = 0;
   long characters_written = 0;
   int bad_teletype = 0;
+  std::vector<Frame> frames;
 
  private:
   ScreenSize size_;
   CursorPosition cursor_;
+  bool can_place_cursor_;
   std::vector<std::string> cells_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "app/run.h"
 #include "console/console_writer.h"
+#include "fake_file_system.h"
 
 namespace mkdrive {
 namespace {
@@ -63,6 +65,17 @@ TEST(PlainLineScreenTest, WritesLinesWithABreakAtEachEndAndEachWrap) {
   }
   expected += std::string(80, 'x') + "\nxxxxx\n" + std::string(80, 'y') + "\n\n☺○\n";
   EXPECT_EQ(out.text, expected);
+}
+
+TEST(PlainLineScreenTest, RunCarriesNoProgress) {
+  StringOutput out;
+  PlainLineScreen screen(out);
+  testing::FakeFileSystem files;
+  ASSERT_EQ(run_mkdrive(" work 1", screen, files), 0);
+  EXPECT_EQ(out.text,
+            "\n\nMake a hard driver file for Korvan 1.0\n"
+            "Copyright (C) 2026 the mkdrive authors. MIT License.\n"
+            "I have creat hard driver file work.adf with 1 Mega byte in.\n");
 }
 
 }  // namespace

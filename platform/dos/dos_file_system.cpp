@@ -3,6 +3,9 @@
 #include <cstdint>
 
 namespace mkdrive {
+
+// Texts of known length, so that nothing measures them at run time.
+using namespace std::string_view_literals;
 namespace {
 
 struct DosAnswer {
@@ -26,22 +29,11 @@ struct Message {
   const char* text;
 };
 
+// What the four calls are documented to give back; any other code is shown as a number.
 constexpr Message kMessages[] = {
-    {1, "Invalid function"},
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "Access denied"},
-    {6, "Invalid handle"},
-    {8, "Not enough memory"},
-    {15, "Invalid drive"},
-    {19, "Disk write-protected"},
-    {21, "Drive not ready"},
-    {29, "Write fault"},
-    {31, "General failure"},
-    {32, "Sharing violation"},
-    {39, "Insufficient disk space"},
-    {82, "Cannot make directory entry"},
+    {2, "File not found"},  {3, "Path not found"}, {4, "Too many open files"},
+    {5, "Access denied"},   {6, "Invalid handle"}, {32, "Sharing violation"},
+    {83, "Fail on INT 24"},
 };
 
 }  // namespace
@@ -70,22 +62,9 @@ const char* DosFileSystem::describe(SystemError error) {
       return message.text;
     }
   }
-  // "DOS error " and the code in decimal.
-  constexpr char kPrefix[] = "DOS error ";
-  char* end = unknown_;
-  for (const char* c = kPrefix; *c != '\0'; ++c) {
-    *end++ = *c;
-  }
-  char digits[3];
-  int count = 0;
-  for (unsigned value = error; count == 0 || value > 0; value /= 10) {
-    digits[count++] = static_cast<char>('0' + value % 10);
-  }
-  while (count > 0) {
-    *end++ = digits[--count];
-  }
-  *end = '\0';
-  return unknown_;
+  unknown_ = TextField("DOS error "sv);
+  unknown_.append_decimal(error);
+  return unknown_.terminated();
 }
 
 }  // namespace mkdrive

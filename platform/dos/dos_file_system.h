@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/text_field.h"
 #include "platform/file_system.h"
 
 namespace mkdrive {
@@ -14,7 +15,7 @@ class DosFileSystem final : public FileSystem {
   const char* describe(SystemError error) override;
 
  private:
-  char unknown_[16] = {};
+  TextField unknown_;
 };
 
 }  // namespace mkdrive

@@ -18,7 +18,8 @@ std::string_view command_tail() {
 
 }  // namespace
 
-extern "C" int main() {
+// Called from the start-up code alone, which link-time optimisation cannot see.
+extern "C" [[gnu::used]] int main() {
   mkdrive::BiosScreen screen;
   mkdrive::DosFileSystem files;
   return mkdrive::run_mkdrive(command_tail(), screen, files);

@@ -22,6 +22,8 @@ class TerminalScreen final : public TextScreen {
   void set_cursor(CursorPosition position) override;
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
+  bool can_place_cursor() override { return placed_; }
+  void flush() override { out_.flush(); }
 
  private:
   const int tty_;

@@ -23,6 +23,8 @@ class ConsoleScreen final : public TextScreen {
   void set_cursor(CursorPosition position) override;
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
+  // Everything is written to the console at once, so there is nothing to flush.
+  bool can_place_cursor() override { return attached_; }
 
  private:
   // Reads the console's window and cursor; false where there is no console.

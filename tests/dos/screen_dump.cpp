@@ -28,7 +28,8 @@ void copy_text_buffer(char* destination) {
 
 }  // namespace
 
-extern "C" int main() {
+// Called from the start-up code alone, which link-time optimisation cannot see.
+extern "C" [[gnu::used]] int main() {
   mkdrive::BiosScreen screen;
   const mkdrive::CursorPosition cursor = screen.read_cursor();
   copy_text_buffer(dump);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/drive_file_writer.h"
+#include "app/text_field.h"
+#include "console/console_writer.h"
+
+namespace mkdrive {
+
+// "Making NAME: P%" on the row where the report will go, while the file is filled: P is the
+// share of outer passes finished, drawn again only when it changes.
+class ProgressLine final : public FillObserver {
+ public:
+  ProgressLine(ConsoleWriter& console, const TextField& file_name)
+      : console_(console), file_name_(file_name) {}
+
+  void passes_finished(int passes) override;
+  // Takes the line away, leaving the cursor where the report begins.
+  void clear() { console_.clear_passing(); }
+
+ private:
+  ConsoleWriter& console_;
+  const TextField& file_name_;
+  int shown_percent_ = -1;
+};
+
+}  // namespace mkdrive
