@@ -20,20 +20,37 @@ work=$(mktemp -d -p "$PWD/build" bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# mkdrive is timed twice side by side: with no terminal (plain lines to standard output, which
+# hyperfine discards) and on a terminal that answers its cursor query (a tmux pane), where it
+# draws its progress line. Each goes through one small wrapper, so that both pay the same exec.
+with_terminal=no
+command -v tmux > /dev/null && with_terminal=yes
 for size in "${sizes[@]}"; do
-  # No controlling terminal: mkdrive's text goes to standard output, which hyperfine discards.
-  setsid -w hyperfine --shell=none --warmup 1 --runs "$runs" --style none \
-    --prepare "rm -f drive.adf" --export-json "times-$size.json" \
-    -n mkdrive "$tool drive $size" \
-    -n floor "$floor drive.adf $size" \
-    -n dd-bs64 "dd if=/dev/zero of=drive.adf bs=64 count=$((size * 16384)) status=none" \
-    -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" > /dev/null
+  cases=(-n mkdrive "setsid -w $tool drive $size")
+  [ "$with_terminal" = yes ] && cases+=(-n mkdrive-terminal "env $tool drive $size")
+  cat > "hyperfine-$size.sh" <<SCRIPT
+hyperfine --shell=none --warmup 1 --runs $runs --style none --prepare "rm -f drive.adf" \\
+  --export-json times-$size.json $(printf '%q ' "${cases[@]}") \\
+  -n floor "$floor drive.adf $size" \\
+  -n dd-bs64 "dd if=/dev/zero of=drive.adf bs=64 count=$((size * 16384)) status=none" \\
+  -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" > /dev/null
+echo \$? > status-$size
+SCRIPT
+  if [ "$with_terminal" = yes ]; then
+    tmux -S tmux.sock -f /dev/null new-session -d -x 80 -y 25 "bash hyperfine-$size.sh"
+    while [ ! -s "status-$size" ]; do sleep 0.2; done
+    tmux -S tmux.sock kill-server 2> /dev/null || true
+  else
+    setsid -w bash "hyperfine-$size.sh"
+  fi
+  [ "$(cat "status-$size")" = 0 ] || { echo "hyperfine failed at $size MiB"; exit 1; }
   for name in mkdrive floor; do
     command=("$tool" drive "$size")
     [ "$name" = floor ] && command=("$floor" drive.adf "$size")
     setsid -w /usr/bin/time -f %M -o "memory-$name-$size" "${command[@]}" > /dev/null
   done
 done
+[ "$with_terminal" = yes ] || echo "tmux is not installed: mkdrive is timed without a terminal only"
 for name in mkdrive floor; do
   command=("$tool" drive 1)
   [ "$name" = floor ] && command=("$floor" drive.adf 1)
@@ -46,18 +63,23 @@ import json
 import sys
 
 sizes = [int(s) for s in sys.argv[1:]]
-print(f"{'MiB':>4} {'mkdrive':>10} {'floor':>10} {'dd bs=64':>10} {'dd bs=1M':>10}"
-      f" {'/floor':>7} {'/bs64':>6} {'/bs1M':>6} {'MiB/s':>7} {'peak KiB':>9} {'floor KiB':>9}")
+print(f"{'MiB':>4} {'mkdrive':>10} {'terminal':>10} {'floor':>10} {'dd bs=64':>10} {'dd bs=1M':>10}"
+      f" {'/plain':>7} {'/floor':>7} {'/bs64':>6} {'/bs1M':>6} {'MiB/s':>7} {'peak KiB':>9}"
+      f" {'floor KiB':>9}")
 for size in sizes:
     with open(f"times-{size}.json") as f:
         median = {r["command"]: r["median"] for r in json.load(f)["results"]}
     memory = {n: int(open(f"memory-{n}-{size}").read()) for n in ("mkdrive", "floor")}
     m = median["mkdrive"]
-    print(f"{size:>4} {m * 1000:>8.1f}ms {median['floor'] * 1000:>8.1f}ms"
+    t = median.get("mkdrive-terminal")
+    shown = f"{t * 1000:>8.1f}ms" if t else f"{'-':>10}"
+    ratio = f"{t / m:>7.3f}" if t else f"{'-':>7}"
+    print(f"{size:>4} {m * 1000:>8.1f}ms {shown} {median['floor'] * 1000:>8.1f}ms"
           f" {median['dd-bs64'] * 1000:>8.1f}ms {median['dd-bs1M'] * 1000:>8.1f}ms"
-          f" {m / median['floor']:>7.3f} {m / median['dd-bs64']:>6.3f}"
+          f" {ratio} {m / median['floor']:>7.3f} {m / median['dd-bs64']:>6.3f}"
           f" {m / median['dd-bs1M']:>6.2f} {size / m:>7.1f}"
           f" {memory['mkdrive']:>9} {memory['floor']:>9}")
+print("/plain: mkdrive on a terminal, drawing its progress line, over mkdrive without one")
 allocs = {n: open(f"allocs-{n}").read().strip() for n in ("mkdrive", "floor")}
 print(f"heap allocations (valgrind, 1 MiB): mkdrive {allocs['mkdrive']}, floor {allocs['floor']}")
 PYTHON
