@@ -10,14 +10,16 @@ void ProgressLine::passes_finished(int passes) {
   if (percent == shown_percent_) {
     return;
   }
-  shown_percent_ = percent;
   TextField line;
   line.append("Making "sv);
   line.append(file_name_.view());
   line.append(": "sv);
+  // After the first draw only the percentage changes.
+  const std::size_t unchanged = shown_percent_ < 0 ? 0 : line.length();
   line.append_decimal(static_cast<unsigned>(percent));
   line.append("%"sv);
-  console_.show_passing(line.view());
+  console_.show_passing(line.view(), unchanged);
+  shown_percent_ = percent;
 }
 
 }  // namespace mkdrive

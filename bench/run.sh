@@ -25,6 +25,20 @@ cd "$work"
 # draws its progress line. Each goes through one small wrapper, so that both pay the same exec.
 with_terminal=no
 command -v tmux > /dev/null && with_terminal=yes
+
+# Runs a bash script in an 80 x 25 tmux pane, where the terminal answers, or without a terminal
+# where there is no tmux; the script writes its exit status to the file named second.
+in_terminal() {
+  if [ "$with_terminal" = yes ]; then
+    tmux -S tmux.sock -f /dev/null new-session -d -x 80 -y 25 "bash $1"
+    while [ ! -s "$2" ]; do sleep 0.2; done
+    tmux -S tmux.sock kill-server 2> /dev/null || true
+  else
+    setsid -w bash "$1"
+  fi
+  [ "$(cat "$2")" = 0 ]
+}
+
 for size in "${sizes[@]}"; do
   cases=(-n mkdrive "setsid -w $tool drive $size")
   [ "$with_terminal" = yes ] && cases+=(-n mkdrive-terminal "env $tool drive $size")
@@ -36,14 +50,7 @@ hyperfine --shell=none --warmup 1 --runs $runs --style none --prepare "rm -f dri
   -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" > /dev/null
 echo \$? > status-$size
 SCRIPT
-  if [ "$with_terminal" = yes ]; then
-    tmux -S tmux.sock -f /dev/null new-session -d -x 80 -y 25 "bash hyperfine-$size.sh"
-    while [ ! -s "status-$size" ]; do sleep 0.2; done
-    tmux -S tmux.sock kill-server 2> /dev/null || true
-  else
-    setsid -w bash "hyperfine-$size.sh"
-  fi
-  [ "$(cat "status-$size")" = 0 ] || { echo "hyperfine failed at $size MiB"; exit 1; }
+  in_terminal "hyperfine-$size.sh" "status-$size" || { echo "hyperfine failed at $size MiB"; exit 1; }
   for name in mkdrive floor; do
     command=("$tool" drive "$size")
     [ "$name" = floor ] && command=("$floor" drive.adf "$size")
@@ -51,6 +58,17 @@ SCRIPT
   done
 done
 [ "$with_terminal" = yes ] || echo "tmux is not installed: mkdrive is timed without a terminal only"
+
+# Instructions, which unlike times do not depend on what else the machine is doing: what the
+# progress line costs, with and without a terminal, at the largest size.
+counted=${sizes[-1]}
+cat > callgrind.sh <<SCRIPT
+valgrind --tool=callgrind --callgrind-out-file=/dev/null $tool drive $counted 2> count-terminal
+setsid -w valgrind --tool=callgrind --callgrind-out-file=/dev/null $tool drive $counted \\
+  > /dev/null 2> count-plain
+echo \$? > status-callgrind
+SCRIPT
+in_terminal callgrind.sh status-callgrind || { echo "callgrind failed"; exit 1; }
 for name in mkdrive floor; do
   command=("$tool" drive 1)
   [ "$name" = floor ] && command=("$floor" drive.adf 1)
@@ -80,6 +98,16 @@ for size in sizes:
           f" {m / median['dd-bs1M']:>6.2f} {size / m:>7.1f}"
           f" {memory['mkdrive']:>9} {memory['floor']:>9}")
 print("/plain: mkdrive on a terminal, drawing its progress line, over mkdrive without one")
+def instructions(name):
+    for line in open(f"count-{name}"):
+        if "Collected :" in line:
+            return int(line.split(":")[-1])
+
+
+counted = sizes[-1]
+plain, on_terminal = instructions("plain"), instructions("terminal")
+print(f"instructions (callgrind, {counted} MiB): mkdrive {plain:,},"
+      f" on a terminal {on_terminal:,} ({on_terminal / plain - 1:+.2%})")
 allocs = {n: open(f"allocs-{n}").read().strip() for n in ("mkdrive", "floor")}
 print(f"heap allocations (valgrind, 1 MiB): mkdrive {allocs['mkdrive']}, floor {allocs['floor']}")
 PYTHON

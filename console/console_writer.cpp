@@ -41,7 +41,7 @@ void ConsoleWriter::end_line() {
   screen_.flush();
 }
 
-void ConsoleWriter::show_passing(std::string_view text) {
+void ConsoleWriter::show_passing(std::string_view text, std::size_t unchanged) {
   if (!can_place_cursor_) {
     return;
   }
@@ -50,7 +50,10 @@ void ConsoleWriter::show_passing(std::string_view text) {
     if (c == '\0' || column_ + cells == width_) {
       break;
     }
-    write_in_row(cells++, static_cast<std::uint8_t>(c));
+    if (cells >= unchanged) {
+      write_in_row(cells, static_cast<std::uint8_t>(c));
+    }
+    ++cells;
   }
   passing_cells_ = std::max(passing_cells_, cells);
   // Behind the text, or on the row's last cell rather than off the screen.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -26,8 +27,9 @@ class ConsoleWriter {
 
   // Shows a passing text where the next text will begin, without moving the tracked cursor: cut
   // at the end of the row, never wrapping or scrolling, with the screen's cursor left behind it.
-  // Only on a screen that can place its cursor; plain lines never carry it.
-  void show_passing(std::string_view text);
+  // Only on a screen that can place its cursor; plain lines never carry it. The first
+  // `unchanged` characters are those of the last passing text, already on the screen.
+  void show_passing(std::string_view text, std::size_t unchanged = 0);
   // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
   void clear_passing();
 

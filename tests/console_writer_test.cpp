@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_text_screen.h"
 
@@ -23,26 +25,68 @@ void show_lines(ConsoleWriter& console, FakeTextScreen& screen,
   EXPECT_EQ(console.cursor(), screen.cursor());
 }
 
-TEST(ConsoleWriterTest, LinesFromTheTopLandOnRowsZeroToThree) {
-  FakeTextScreen screen;
-  ConsoleWriter console(screen);
-  console.start_cursor();
-  show_lines(console, screen, {"one", "two", "three", "four"});
-  EXPECT_EQ(screen.row(0), "one");
-  EXPECT_EQ(screen.row(3), "four");
-  EXPECT_EQ(console.cursor(), (CursorPosition{0, 4}));
-  EXPECT_EQ(screen.scrolls, 0);
+struct StartCase {
+  const char* name;
+  CursorPosition start;
+  // What the row of the cursor holds before the writer starts, as a shell's prompt would.
+  std::string prompt;
+  std::vector<std::pair<int, std::string>> rows;  // row index and its text afterwards
+  CursorPosition after;
+  int scrolls;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(ConsoleWriterTest, FirstTextStartsWhereTheCursorIs) {
-  FakeTextScreen screen({80, 25}, {40, 10});
+class StartPositionTest : public ::testing::TestWithParam<StartCase> {};
+
+// Three lines, "a", "bb" and "ccc", each ended, from wherever the cursor stands: the first
+// begins at the cursor, the others at column 0 of the rows below, and from the bottom row every
+// end of line scrolls.
+TEST_P(StartPositionTest, LinesFollowTheCursor) {
+  const StartCase& c = GetParam();
+  FakeTextScreen screen({80, 25}, c.start);
+  screen.fill_row(c.start.row, c.prompt);
   ConsoleWriter console(screen);
   console.start_cursor();
-  show_lines(console, screen, {"first", "second"});
-  EXPECT_EQ(screen.row(10), std::string(40, ' ') + "first");
-  EXPECT_EQ(screen.row(11), "second");
-  EXPECT_EQ(console.cursor(), (CursorPosition{0, 12}));
+  show_lines(console, screen, {"a", "bb", "ccc"});
+  for (const auto& [row, text] : c.rows) {
+    EXPECT_EQ(screen.row(row), text) << "row " << row;
+  }
+  EXPECT_EQ(console.cursor(), c.after);
+  EXPECT_EQ(screen.scrolls, c.scrolls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartPositionTest,
+    ::testing::Values(
+        StartCase{"top", {0, 0}, "", {{0, "a"}, {1, "bb"}, {2, "ccc"}, {3, ""}}, {0, 3}, 0},
+        StartCase{"middle",
+                  {40, 10},
+                  "",
+                  {{9, ""}, {10, std::string(40, ' ') + "a"}, {11, "bb"}, {12, "ccc"}, {13, ""}},
+                  {0, 13},
+                  0},
+        StartCase{"behind a prompt on the bottom row",
+                  {8, 24},
+                  "prompt$ ",
+                  {{21, "prompt$ a"}, {22, "bb"}, {23, "ccc"}, {24, ""}},
+                  {0, 24},
+                  3},
+        StartCase{"second row from the bottom",
+                  {0, 23},
+                  "",
+                  {{21, "a"}, {22, "bb"}, {23, "ccc"}, {24, ""}},
+                  {0, 24},
+                  2}),
+    [](const ::testing::TestParamInfo<StartCase>& param) {
+      std::string name = param.param.name;
+      for (char& c : name) {
+        c = c == ' ' ? '_' : c;
+      }
+      return name;
+    });
 
 TEST(ConsoleWriterTest, EightyCharactersWrapAndLeaveAnEmptyRow) {
   FakeTextScreen screen({80, 25}, {0, 3});
@@ -57,21 +101,6 @@ TEST(ConsoleWriterTest, EightyCharactersWrapAndLeaveAnEmptyRow) {
   EXPECT_EQ(screen.row(3), full);
   EXPECT_EQ(screen.row(4), "");
   EXPECT_EQ(screen.row(5), "next");
-}
-
-TEST(ConsoleWriterTest, EveryLineScrollsFromTheBottomRow) {
-  // The cursor starts behind a prompt, as it would after a shell's command line.
-  FakeTextScreen screen({80, 25}, {8, 24});
-  screen.fill_row(24, "prompt$ ");
-  ConsoleWriter console(screen);
-  console.start_cursor();
-  show_lines(console, screen, {"a", "b", "c"});
-  EXPECT_EQ(screen.scrolls, 3);
-  EXPECT_EQ(screen.row(21), "prompt$ a");
-  EXPECT_EQ(screen.row(22), "b");
-  EXPECT_EQ(screen.row(23), "c");
-  EXPECT_EQ(screen.row(24), "");
-  EXPECT_EQ(console.cursor(), (CursorPosition{0, 24}));
 }
 
 TEST(ConsoleWriterTest, WrapOnTheBottomRowScrollsAndGoesOnAtColumnZero) {
@@ -114,6 +143,17 @@ TEST(ConsoleWriterTest, EmptyTextChangesNothingAndZeroByteEndsText) {
   EXPECT_EQ(console.cursor(), (CursorPosition{7, 5}));
 }
 
+TEST(ConsoleWriterTest, CursorReportedBelowTheScreenIsTakenAsTheBottomRow) {
+  FakeTextScreen screen({80, 25}, {0, 24});
+  screen.reported_cursor = CursorPosition{0, 30};
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 24}));
+  show_lines(console, screen, {"a", "b"});
+  EXPECT_EQ(screen.row(23), "b");
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 24}));
+}
+
 TEST(ConsoleWriterTest, EndOfLineShowsWhatWasWritten) {
   FakeTextScreen screen;
   ConsoleWriter console(screen);
@@ -140,6 +180,18 @@ TEST(ConsoleWriterTest, PassingTextIsBlankedAndTheCursorGoesBack) {
   show_lines(console, screen, {"ok"});
   EXPECT_EQ(screen.row(7), "ok");
   EXPECT_EQ(screen.frames.size(), 4u);  // two passing texts, the clearing and the line
+}
+
+TEST(ConsoleWriterTest, PassingTextWritesOnlyWhatChanged) {
+  FakeTextScreen screen;
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  console.show_passing("done: 9%");
+  screen.fill_row(0, "XXXXXX");  // stands for cells that are not written again
+  console.show_passing("done: 10%", 6);
+  EXPECT_EQ(screen.row(0), "XXXXXX10%");
+  EXPECT_EQ(screen.characters_written, 8 + 3);
+  EXPECT_EQ(screen.cursor(), (CursorPosition{9, 0}));
 }
 
 TEST(ConsoleWriterTest, PassingTextIsCutAtTheRowsEndAndNeverScrolls) {

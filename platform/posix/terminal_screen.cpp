@@ -130,10 +130,24 @@ void TerminalScreen::set_cursor(CursorPosition position) {
     plain_.set_cursor(position);
     return;
   }
-  char sequence[16];
-  const int length = std::snprintf(sequence, sizeof sequence, "\x1b[%u;%uH", position.row + 1u,
-                                   position.column + 1u);
-  out_.put({sequence, static_cast<std::size_t>(length)});
+  // "ESC [ row ; column H", both counted from 1; written by hand, since the progress line moves
+  // the cursor for every cell it draws and a formatted print costs many times more.
+  char sequence[12] = {'\x1b', '['};
+  std::size_t length = 2;
+  const auto put_number = [&](unsigned value) {
+    if (value >= 100) {
+      sequence[length++] = static_cast<char>('0' + value / 100);
+    }
+    if (value >= 10) {
+      sequence[length++] = static_cast<char>('0' + value / 10 % 10);
+    }
+    sequence[length++] = static_cast<char>('0' + value % 10);
+  };
+  put_number(position.row + 1u);
+  sequence[length++] = ';';
+  put_number(position.column + 1u);
+  sequence[length++] = 'H';
+  out_.put({sequence, length});
 }
 
 void TerminalScreen::write_character(std::uint8_t character) {
