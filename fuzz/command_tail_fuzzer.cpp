@@ -55,6 +55,10 @@ std::optional<int> naive_size(std::string_view text) {
 
 }  // namespace
 
+void mkdrive::testing::off_screen_cursor_set(mkdrive::CursorPosition) {
+  std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view tail(reinterpret_cast<const char*>(data), size);
 

@@ -19,6 +19,10 @@ void check(bool holds) {
 
 }  // namespace
 
+void mkdrive::testing::off_screen_cursor_set(CursorPosition) {
+  std::abort();
+}
+
 // Input: columns, rows, start column, start row, then texts separated by zero bytes, each
 // followed by an end of line when its first byte is odd.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

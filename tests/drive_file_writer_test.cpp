@@ -86,16 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Fills, ObservedFillTest,
                                            ObservedFill{33, 0, 1},
                                            ObservedFill{2 * kRecordsPerMiB, 0, 1023}));
 
-TEST(DriveFileWriterTest, FirstRecordIsTheDigitsAndAZero) {
-  FakeFileSystem files;
-  DriveFileWriter writer(files);
-  ASSERT_TRUE(writer.make(TextField("a.adf"), 1).done);
-  const std::string& bytes = files.files["a.adf"];
-  EXPECT_EQ(bytes.substr(0, 64),
-            std::string("123456789012345678901234567890123456789012345678901234567890123") + '\0');
-  EXPECT_EQ(bytes.back(), '\0');
-}
-
 TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   FakeFileSystem files;
   files.create_error = 3;
@@ -147,29 +137,40 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest,
                                            WriteFault{2 * kRecordsPerMiB, 27, 0, 27},
                                            WriteFault{2 * kRecordsPerMiB, 0, 1, 255}));
 
-TEST(DriveFileWriterTest, RefusedCloseOnTheFailurePathLeavesTheFile) {
+struct RefusedClose {
+  const char* name;
+  long failing_write;  // 0: the fill was complete
+  FileStatus expected_status;
+  std::size_t bytes_left;
+};
+
+void PrintTo(const RefusedClose& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedCloseTest : public ::testing::TestWithParam<RefusedClose> {};
+
+// A file that could not be closed is not deleted: it stays as the system has it, and make
+// answers failed, with the first failure's status.
+TEST_P(RefusedCloseTest, FailsAndLeavesTheFile) {
+  const RefusedClose& c = GetParam();
   FakeFileSystem files;
-  files.failing_write = 100;
+  files.failing_write = c.failing_write;
   files.write_error = 28;
   files.close_error = 5;
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 1);
   EXPECT_FALSE(answer.done);
-  EXPECT_EQ(answer.status, 28);
+  EXPECT_EQ(answer.status, c.expected_status);
+  EXPECT_EQ(files.closes, 1);
   EXPECT_EQ(files.removes, 0);
-  EXPECT_TRUE(files.exists("a.adf"));
+  ASSERT_TRUE(files.exists("a.adf"));
+  EXPECT_EQ(files.files["a.adf"].size(), c.bytes_left);
 }
 
-TEST(DriveFileWriterTest, RefusedCloseAfterACompleteFillIsAFailure) {
-  FakeFileSystem files;
-  files.close_error = 5;
-  DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("a.adf"), 1);
-  EXPECT_FALSE(answer.done);
-  EXPECT_EQ(answer.status, 5);
-  EXPECT_EQ(files.removes, 0);
-  EXPECT_EQ(files.files["a.adf"].size(), kMiB);
-}
+INSTANTIATE_TEST_SUITE_P(Closes, RefusedCloseTest,
+                         ::testing::Values(RefusedClose{"after a failed write", 100, 28, 99 * 64},
+                                           RefusedClose{"after a complete fill", 0, 5, kMiB}));
 
 TEST(FileChannelTest, RefusesWritesAndClosesWithoutAnOpenFile) {
   FakeFileSystem files;

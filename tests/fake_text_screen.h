@@ -1,11 +1,16 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/text_screen.h"
 
 namespace mkdrive::testing {
+
+// Called on a cursor set outside the screen, which the video BIOS would take as garbage: the
+// unit tests fail the test, the fuzzers stop.
+void off_screen_cursor_set(CursorPosition position);
 
 // A text screen that behaves as the video BIOS does on page 0: cells, one cursor, and a line
 // feed on the bottom row that scrolls everything up one line.
@@ -21,11 +26,12 @@ class FakeTextScreen final : public TextScreen {
         cells_(size.rows, std::string(size.columns, ' ')) {}
 
   ScreenSize size() override { return size_; }
-  CursorPosition read_cursor() override { return cursor_; }
+  CursorPosition read_cursor() override { return reported_cursor.value_or(cursor_); }
   void set_cursor(CursorPosition position) override {
     ++cursor_sets;
     if (position.column >= size_.columns || position.row >= size_.rows) {
       ++off_screen_sets;
+      off_screen_cursor_set(position);
       return;
     }
     cursor_ = position;
@@ -75,6 +81,9 @@ class FakeTextScreen final : public TextScreen {
   long characters_written = 0;
   int bad_teletype = 0;
   std::vector<Frame> frames;
+  // Where the screen says its cursor is, where that is not where it is: a terminal may report a
+  // row below the last one that it says it has.
+  std::optional<CursorPosition> reported_cursor;
 
  private:
   ScreenSize size_;

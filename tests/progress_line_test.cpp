@@ -50,6 +50,15 @@ const Start kStarts[] = {
     {{80, 50}, {0, 49}}, {{40, 25}, {0, 0}},   {{16, 10}, {5, 9}},
 };
 
+void PrintTo(const Ending& ending, std::ostream* out) {
+  *out << ending.name;
+}
+
+void PrintTo(const Start& start, std::ostream* out) {
+  *out << start.size.columns << 'x' << start.size.rows << " from " << int{start.cursor.column}
+       << ',' << int{start.cursor.row};
+}
+
 struct EndedRun {
   FakeTextScreen screen;
   FakeFileSystem files;

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import mount_small_disk, skip_unless
+from harness import mount_small_disk
 
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", "build"))
 DOSBOX = shutil.which("dosbox")
@@ -55,9 +55,9 @@ class DosScreen:
         self.cursor = (dump[4000], dump[4001])
 
 
-@skip_unless(DOSBOX and os.path.exists(os.path.join(DOS_DIR, "MKDRIVE.COM")),
-             "dosbox is not installed or MKDRIVE.COM was not built")
-class DosToolTest(unittest.TestCase):
+@unittest.skipUnless(DOSBOX and os.path.exists(os.path.join(DOS_DIR, "MKDRIVE.COM")),
+                     "dosbox is not installed or MKDRIVE.COM was not built")
+class DosSession(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-dos-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
@@ -87,16 +87,24 @@ class DosToolTest(unittest.TestCase):
         os.remove(level_file)
         return screen, level
 
+    def assert_whole_screen(self, screen, last_line):
+        """The screen after a run from the top of a cleared screen: the banner and last_line,
+        every other cell blank, every attribute 7, and the cursor below the last line."""
+        self.assertEqual(screen.rows, BANNER + [last_line] + [""] * 20)
+        self.assertEqual(set(screen.attributes), {7})
+        self.assertEqual(screen.cursor, (0, 5))
+
     def files(self, folder=None):
         return sorted(set(os.listdir(folder or self.drive)) -
                       {"MKDRIVE.COM", "SCRDUMP.COM", "dosbox.conf"})
 
+
+
+class DosToolTest(DosSession):
     def test_makes_exact_drive_file_from_the_top_of_a_cleared_screen(self):
         screen, level = self.run_dos("MKDRIVE.COM WORK 1", before=["cls"])
         self.assertEqual(level, 0)
-        self.assertEqual(screen.rows[:6], BANNER + [report("WORK.adf", "1"), ""])
-        self.assertEqual(screen.cursor, (0, 5))
-        self.assertEqual(set(screen.attributes[2 * 80:2 * 80 + len(BANNER[2])]), {7})
+        self.assert_whole_screen(screen, report("WORK.adf", "1"))
         self.assertEqual(self.files(), ["WORK.ADF"])
         with open(os.path.join(self.drive, "WORK.ADF"), "rb") as drive:
             self.assertEqual(drive.read(), drive_bytes(1))
@@ -119,16 +127,20 @@ class DosToolTest(unittest.TestCase):
     def test_missing_folder(self):
         screen, level = self.run_dos("MKDRIVE.COM NODIR\\X 1", before=["cls"])
         self.assertEqual(level, 1)
-        self.assertEqual(screen.rows[4], failure("NODIR\\X.adf", "Path not found"))
+        self.assert_whole_screen(screen, failure("NODIR\\X.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
+
+
+class DosFullDiskTest(DosSession):
     def test_full_disk_leaves_nothing_behind(self):
         small = os.path.join(self.dir, "small")
         mount_small_disk(self, small, 256 * 1024)
         screen, level = self.run_dos("MKDRIVE.COM D:\\FULL 1", before=["cls"],
                                      mounts=[("d", small)])
         self.assertEqual(level, 1)
-        self.assertEqual(screen.rows[4], failure("D:\\FULL.adf", "Disk full"))
+        # The fill went on for a while, so the progress line was shown and taken away again.
+        self.assert_whole_screen(screen, failure("D:\\FULL.adf", "Disk full"))
         self.assertEqual(os.listdir(small), [])
 
 

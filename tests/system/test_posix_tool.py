@@ -6,15 +6,14 @@ import resource
 import shutil
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
-from harness import mount_small_disk, read_text, skip_unless, wait_for_text
+from harness import mount_small_disk, read_text, wait_for_text
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
-# Sanitizers allocate and write for themselves: what a run costs is measured without them.
-SANITIZED = os.environ.get("MKDRIVE_SANITIZED") == "ON"
 
 
 def run_without_terminal(args, cwd, **kwargs):
@@ -71,8 +70,13 @@ class DriveFileTest(WorkFolder):
             self.assert_lines(self.run_tool(*args), USAGE, 2)
             self.assertEqual(os.listdir(self.dir), [], args)
 
-    @unittest.skipIf(SANITIZED, "measured on the plain build")
-    @skip_unless(shutil.which("strace"), "strace is not installed")
+
+
+class SystemCallTest(WorkFolder):
+    """What a run costs, measured on the plain build: sanitizers allocate and write for
+    themselves."""
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_one_64_byte_system_write_per_record(self):
         trace = self.path("trace")
         subprocess.run(["strace", "-e", "trace=write", "-o", trace, TOOL, "w", "2"], cwd=self.dir,
@@ -82,8 +86,7 @@ class DriveFileTest(WorkFolder):
         self.assertEqual(len(file_writes), 2 * 16384)
         self.assertTrue(all(line.endswith(", 64) = 64") for line in file_writes))
 
-    @unittest.skipIf(SANITIZED, "measured on the plain build")
-    @skip_unless(shutil.which("valgrind"), "valgrind is not installed")
+    @unittest.skipUnless(shutil.which("valgrind"), "valgrind is not installed")
     def test_allocates_nothing_on_the_heap(self):
         result = subprocess.run(["valgrind", TOOL, "w", "1"], cwd=self.dir, capture_output=True,
                                 start_new_session=True, check=True)
@@ -91,40 +94,49 @@ class DriveFileTest(WorkFolder):
 
 
 class FaultTest(WorkFolder):
-    def assert_not_made(self, result, file_name, reasons):
-        self.assertEqual(result.returncode, 1, result)
-        lines = result.stdout.decode().split("\n")
-        self.assertEqual(lines[:4], BANNER)
-        self.assertIn(lines[4], [failure(file_name, reason) for reason in reasons])
+    def assert_not_made(self, result, file_name, reason):
+        self.assert_lines(result, failure(file_name, reason), 1)
 
     def test_missing_folder(self):
         self.assert_not_made(self.run_tool("nodir/x", "1"), "nodir/x.adf",
-                             ["No such file or directory"])
+                             "No such file or directory")
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_name_that_is_a_folder(self):
         os.mkdir(self.path("d.adf"))
-        self.assert_not_made(self.run_tool("d", "1"), "d.adf", ["Is a directory"])
+        self.assert_not_made(self.run_tool("d", "1"), "d.adf", "Is a directory")
         self.assertEqual(os.listdir(self.dir), ["d.adf"])
 
     def test_device_that_is_always_full(self):
         os.symlink("/dev/full", self.path("full.adf"))
-        self.assert_not_made(self.run_tool("full", "1"), "full.adf", ["No space left on device"])
+        self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_file_size_limit(self):
-        def limit():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
-
-        self.assert_not_made(self.run_tool("big", "1", preexec_fn=limit), "big.adf",
-                             ["File too large"])
+        self.assert_not_made(self.run_tool("big", "1", preexec_fn=file_size_limit(65536)),
+                             "big.adf", "File too large")
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_last_write_taken_in_part(self):
+        # The limit lets the last record in but for its last 10 bytes: the system takes 54 of
+        # its 64 bytes, and says so.
+        self.assert_not_made(self.run_tool("big", "1", preexec_fn=file_size_limit(MIB - 10)),
+                             "big.adf", "Disk full")
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+def file_size_limit(size):
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+
+
+class SmallDiskTest(WorkFolder):
     def test_small_file_system_that_fills_up(self):
         disk = self.path("disk")
         mount_small_disk(self, disk, 300 * 1024)
-        self.assert_not_made(self.run_tool("disk/x", "1"), "disk/x.adf",
-                             ["No space left on device", "Disk full"])
+        # The disk's room is a whole number of records, so the write that finds it full is
+        # refused outright.
+        self.assert_lines(self.run_tool("disk/x", "1"),
+                          failure("disk/x.adf", "No space left on device"), 1)
         self.assertEqual(os.listdir(disk), [])
 
 
@@ -138,6 +150,7 @@ class UnansweredTerminalTest(WorkFolder):
         def take_terminal():
             os.close(os.open(slave_name, os.O_RDWR))  # a session leader's first tty is its own
 
+        mode = termios.tcgetattr(master)
         started = time.monotonic()
         result = subprocess.run([TOOL, "work", "1"], cwd=self.dir, capture_output=True,
                                 stdin=subprocess.DEVNULL, start_new_session=True,
@@ -154,10 +167,12 @@ class UnansweredTerminalTest(WorkFolder):
                 break
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout, b"")
-        self.assertLess(elapsed, 10)
+        # The tool waits half a second for the answer, no longer.
+        self.assertLess(elapsed, 2)
+        self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
         self.assertTrue(shown.startswith(b"\x1b[6n"), shown)
         lines = shown[4:].decode().replace("\r\n", "\n").split("\n")
-        self.assertEqual(lines[:6], BANNER + [report("work.adf", "1"), ""])
+        self.assertEqual(lines, BANNER + [report("work.adf", "1"), ""])
 
 
 class Terminal:
@@ -178,24 +193,49 @@ class Terminal:
 
     def run(self, setup, args, redirect=""):
         """Prints setup in the pane, then runs the tool there; gives its exit code."""
+        return self.exit_code(self.start(setup, args, redirect))
+
+    def start(self, setup, args, redirect="", stty=""):
+        """Sets the terminal's mode with stty where asked, prints setup in the pane and starts
+        the tool there; gives the file that will hold its exit code. The terminal's mode
+        before and after the run is kept for modes()."""
         script = os.path.join(self.control, "pane.sh")
         rc = os.path.join(self.control, "rc")
+        mode = os.path.join(self.control, "mode")
         quoted = " ".join("'" + a.replace("'", "'\\''") + "'" for a in args)
         with open(script, "w") as f:
-            f.write(f"cd '{self.test.dir}'\nprintf '{setup}'\n'{TOOL}' {quoted} {redirect}\n"
-                    f"echo $? > '{rc}'\nsleep 60\n")
+            f.write(f"cd '{self.test.dir}'\n{'stty ' + stty if stty else ''}\n"
+                    f"stty -g > '{mode}.before'\nprintf '{setup}'\n'{TOOL}' {quoted} {redirect}\n"
+                    f"code=$?\nstty -g > '{mode}.after'\necho $code > '{rc}'\nsleep 60\n")
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
                   "sh " + script)
-        return self.exit_code(rc)
+        return rc
+
+    def start_shell(self):
+        """Starts an interactive bash in the pane, as a user's own shell."""
+        self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
+                  "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc --noprofile -i")
+
+    def type(self, line):
+        self.tmux("send-keys", "-t", "t", "-l", line)
+        self.tmux("send-keys", "-t", "t", "Enter")
+
+    def wait_for_screen(self, done, what, seconds=60):
+        """Reads the screen until done(rows) holds; gives those rows."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            rows = self.screen()
+            if done(rows):
+                return rows
+            time.sleep(0.05)
+        self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
 
     def run_in_background(self, args):
         """Runs the tool as a background job of an interactive shell; gives its exit code."""
         rc = os.path.join(self.control, "rc")
-        self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
-                  "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc --noprofile -i")
+        self.start_shell()
         command = " ".join([f"'{TOOL}'", *args])
-        self.tmux("send-keys", "-t", "t",
-                  f"cd '{self.test.dir}'; clear; {command} & wait $!; echo $? > '{rc}'", "Enter")
+        self.type(f"cd '{self.test.dir}'; clear; {command} & wait $!; echo $? > '{rc}'")
         return self.exit_code(rc)
 
     def exit_code(self, rc):
@@ -205,8 +245,14 @@ class Terminal:
             self.test.fail("the tool did not end in the pane: " + "\n".join(self.screen()))
         return int(text)
 
-    def screen(self):
-        text = self.tmux("capture-pane", "-p", "-t", "t").decode()
+    def modes(self):
+        """The terminal's mode (stty -g) before and after the last run that start() began."""
+        mode = os.path.join(self.control, "mode")
+        return read_text(mode + ".before"), read_text(mode + ".after")
+
+    def screen(self, colours=False):
+        """The pane's rows; with colours, each with the escape sequences of its attributes."""
+        text = self.tmux("capture-pane", "-p", *(["-e"] if colours else []), "-t", "t").decode()
         return (text.split("\n") + [""] * self.rows)[:self.rows]
 
     def cursor(self):
@@ -214,7 +260,7 @@ class Terminal:
         return int(x), int(y)
 
 
-@skip_unless(shutil.which("tmux"), "tmux is not installed")
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class TerminalScreenTest(WorkFolder):
     CLEAR = r"\033[H\033[2J"
 
@@ -226,6 +272,31 @@ class TerminalScreenTest(WorkFolder):
         self.assertEqual(terminal.run(self.CLEAR, ["work", "1"]), 0)
         screen = terminal.screen()
         self.assertEqual(screen[:6], BANNER + [report("work.adf", "1"), ""])
+        self.assertEqual(terminal.cursor(), (0, 5))
+
+    def test_terminal_mode_is_as_it_was(self):
+        for stty in ("", "-echo icanon"):
+            with self.subTest(stty=stty):
+                terminal = Terminal(self, 80, 25)
+                self.assertEqual(terminal.run(self.CLEAR, ["work", "1"]), 0)
+                before, after = terminal.modes()
+                self.assertEqual(after, before)
+                terminal.tmux("kill-server")
+
+    def test_text_comes_in_the_default_colours(self):
+        terminal = Terminal(self, 80, 25)
+        # Red on blue, and bold, as a prompt or a program before it may have left them.
+        self.assertEqual(terminal.run(self.CLEAR + r"\033[1;31;44m", ["work", "1"]), 0)
+        self.assertEqual(terminal.screen(colours=True)[2:5],
+                         BANNER[2:] + [report("work.adf", "1")])
+
+    def test_lines_land_at_column_zero_without_onlcr(self):
+        # Without onlcr the terminal turns no line feed into a new line: the tool's own carriage
+        # returns must bring each line back to column 0.
+        terminal = Terminal(self, 80, 25)
+        self.assertEqual(terminal.exit_code(terminal.start(self.CLEAR, ["work", "1"],
+                                                           stty="-onlcr")), 0)
+        self.assertEqual(terminal.screen()[:6], BANNER + [report("work.adf", "1"), ""])
         self.assertEqual(terminal.cursor(), (0, 5))
 
     def test_from_the_middle_of_the_screen(self):
@@ -263,6 +334,7 @@ class TerminalScreenTest(WorkFolder):
         self.assertEqual(terminal.run_in_background(["work", "1"]), 0)
         screen = "\n".join(terminal.screen())
         self.assertIn("\n".join(BANNER[2:] + [report("work.adf", "1")]), screen)
+        self.assertNotIn("Making", screen)
         self.assertEqual(os.path.getsize(self.path("work.adf")), MIB)
 
     def test_redirected_output_catches_nothing_and_bytes_show_as_glyphs(self):
@@ -270,6 +342,70 @@ class TerminalScreenTest(WorkFolder):
         self.assertEqual(terminal.run(self.CLEAR, ["a\tb\x01\x1b", "1"], "> out 2>&1"), 0)
         self.assertEqual(terminal.screen()[4], report("a○b☺←.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
+
+
+def progress_percent(row, file_name):
+    """The percentage that a progress row shows, or None where the row is not one."""
+    opening = f"Making {file_name}: "
+    if not (row.startswith(opening) and row.endswith("%")):
+        return None
+    return int(row[len(opening):-1])
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class ProgressTest(WorkFolder):
+    """Long fills that need no disk: the drive file is a link to /dev/null."""
+
+    def setUp(self):
+        super().setUp()
+        os.symlink("/dev/null", self.path("big.adf"))
+
+    def test_banner_and_rising_percentage_then_only_the_report(self):
+        terminal = Terminal(self, 80, 25)
+        rc = terminal.start(TerminalScreenTest.CLEAR, ["big", "400"])
+        seen = []
+
+        def during(rows):
+            percent = progress_percent(rows[4], "big.adf")
+            if percent is not None and percent < 100:
+                seen.append((rows[:4], percent, terminal.cursor()))
+            return len(seen) >= 2 or os.path.exists(rc)
+
+        terminal.wait_for_screen(during, "the progress line")
+        self.assertGreaterEqual(len(seen), 2, "the fill ended before its progress was seen")
+        for banner, percent, cursor in seen:
+            self.assertEqual(banner, BANNER)
+            self.assertEqual(cursor, (len(f"Making big.adf: {percent}%"), 4))
+        self.assertLessEqual(seen[0][1], seen[-1][1])
+        self.assertEqual(terminal.exit_code(rc), 0)
+        self.assertEqual(terminal.screen(), BANNER + [report("big.adf", "400")] + [""] * 20)
+        self.assertEqual(terminal.cursor(), (0, 5))
+
+    def test_interrupted_fill_leaves_the_progress_and_the_terminal_mode(self):
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell()
+        terminal.type(f"cd '{self.dir}'; clear; stty -g > before; '{TOOL}' big 1500")
+        rows = terminal.wait_for_screen(
+            lambda rows: progress_percent(rows[4], "big.adf") is not None, "the progress line")
+        self.assertEqual(rows[:4], BANNER)
+        terminal.tmux("send-keys", "-t", "t", "C-c")
+        terminal.wait_for_screen(lambda rows: rows[5] == "$", "the prompt below the progress")
+        terminal.type("stty -g > after")
+        wait_for_text(self.path("after"), 10)
+        rows = terminal.screen()
+        self.assertRegex(rows[4], r"^Making big\.adf: [0-9]{1,2}%(\^C)?$")
+        self.assertEqual(read_text(self.path("after")), read_text(self.path("before")))
+
+    def test_plain_lines_reach_a_log_before_the_fill_ends(self):
+        log = self.path("log")
+        with open(log, "wb") as out:
+            tool = subprocess.Popen([TOOL, "big", "1500"], cwd=self.dir, stdout=out,
+                                    stdin=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(tool.wait)
+        self.addCleanup(tool.kill)
+        text = wait_for_text(log, 10)
+        self.assertIsNone(tool.poll(), "the fill ended before the log was read")
+        self.assertEqual(text, "\n".join(BANNER) + "\n")
 
 
 if __name__ == "__main__":

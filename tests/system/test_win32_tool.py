@@ -13,7 +13,7 @@ import time
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import skip_unless, wait_for_text
+from harness import wait_for_text
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -42,13 +42,11 @@ class WinePrefix(unittest.TestCase):
         shutil.rmtree(cls.prefix, ignore_errors=True)
 
 
-needs_wine = skip_unless(WINE and os.path.exists(TOOL),
-                         "wine is not installed or mkdrive.exe was not built")
+needs_wine = unittest.skipUnless(WINE and os.path.exists(TOOL),
+                                 "wine is not installed or mkdrive.exe was not built")
 
 
-@needs_wine
-class Win32ToolTest(WinePrefix):
-
+class WineFolder(WinePrefix):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-win32-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
@@ -56,10 +54,40 @@ class Win32ToolTest(WinePrefix):
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    def files(self):
+        return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
+
+
+@needs_wine
+class Win32ToolTest(WineFolder):
+    """mkdrive.exe without a console: its text comes as plain lines on standard output."""
+
     def run_without_console(self, *args):
         return subprocess.run(["wine", TOOL, *args], cwd=self.dir, env=self.env,
                               capture_output=True, stdin=subprocess.DEVNULL,
                               start_new_session=True, timeout=120)
+
+    def test_makes_exact_drive_file(self):
+        result = self.run_without_console("work", "1")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.decode().split("\n"),
+                         BANNER + [report("work.adf", "1"), ""])
+        with open(self.path("work.adf"), "rb") as drive:
+            self.assertEqual(drive.read(), drive_bytes(1))
+
+    def test_exit_codes_without_a_console(self):
+        self.assertEqual(self.run_without_console().returncode, 2)
+        missing = self.run_without_console("nodir/x", "1")
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stdout.decode().split("\n")[4],
+                         failure("nodir/x.adf", "Path not found."))
+        self.assertEqual(self.files(), [])
+
+
+@needs_wine
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class Win32ConsoleTest(WineFolder):
+    """mkdrive.exe on a console, started by console_harness.exe with an exact command line."""
 
     def run_on_console(self, arguments, fill=0, output="-"):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
@@ -82,25 +110,6 @@ class Win32ToolTest(WinePrefix):
         _, code, _, column, row, *size = head.split()
         self.assertEqual(size, ["size", "80", "25"])
         return int(code), (int(column), int(row)), rows[:25]
-
-    def files(self):
-        return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
-
-    def test_makes_exact_drive_file(self):
-        result = self.run_without_console("work", "1")
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout.decode().split("\n"),
-                         BANNER + [report("work.adf", "1"), ""])
-        with open(self.path("work.adf"), "rb") as drive:
-            self.assertEqual(drive.read(), drive_bytes(1))
-
-    def test_exit_codes_without_a_console(self):
-        self.assertEqual(self.run_without_console().returncode, 2)
-        missing = self.run_without_console("nodir/x", "1")
-        self.assertEqual(missing.returncode, 1)
-        self.assertEqual(missing.stdout.decode().split("\n")[4],
-                         failure("nodir/x.adf", "Path not found."))
-        self.assertEqual(self.files(), [])
 
     def test_report_on_the_console_from_the_top(self):
         code, cursor, rows = self.run_on_console(" work 1")
@@ -162,7 +171,7 @@ BATCH_FILES = {
 
 
 @needs_wine
-@skip_unless(shutil.which("tmux"), "tmux is not installed")
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class CmdPromptTest(WinePrefix):
     """Every line typed at the prompt of an interactive cmd in an 80 x 25 tmux pane, each in a
     fresh folder, with mkdrive.exe found on the PATH."""
