@@ -5,7 +5,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+# Debian installs clang under its versioned name too; libFuzzer's runtime comes with
+# libclang-rt-14-dev.
+clang=""
+for candidate in clang clang-14; do
+  if command -v "$candidate" > /dev/null && command -v "${candidate/clang/clang++}" > /dev/null; then
+    clang=$candidate
+    break
+  fi
+done
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if [ -z "$clang" ] || ! echo "$probe" |
+    "${clang/clang/clang++}" -fsanitize=fuzzer -x c++ - -o /dev/null 2> /dev/null; then
+  echo "fuzzing needs clang with libFuzzer: sudo apt-get install clang libclang-rt-14-dev"
+  exit 1
+fi
+
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER="$clang" -DCMAKE_CXX_COMPILER="${clang/clang/clang++}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMKDRIVE_FUZZ=ON -DMKDRIVE_TESTS=OFF > /dev/null
 cmake --build build-fuzz -j "$(nproc)" --target command_tail_fuzzer console_fuzzer
 
