@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$1"
 if ! command -v clang-format > /dev/null; then
-  echo "clang-format is not installed"
+  echo "skipped: clang-format is not installed"
   [ "${CI:-}" = true ] && exit 1
   exit 77
 fi
