@@ -352,7 +352,6 @@ def progress_percent(row, file_name):
     return int(row[len(opening):-1])
 
 
-@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ProgressTest(WorkFolder):
     """Long fills that need no disk: the drive file is a link to /dev/null."""
 
@@ -360,6 +359,7 @@ class ProgressTest(WorkFolder):
         super().setUp()
         os.symlink("/dev/null", self.path("big.adf"))
 
+    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_banner_and_rising_percentage_then_only_the_report(self):
         terminal = Terminal(self, 80, 25)
         rc = terminal.start(TerminalScreenTest.CLEAR, ["big", "400"])
@@ -381,6 +381,7 @@ class ProgressTest(WorkFolder):
         self.assertEqual(terminal.screen(), BANNER + [report("big.adf", "400")] + [""] * 20)
         self.assertEqual(terminal.cursor(), (0, 5))
 
+    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_interrupted_fill_leaves_the_progress_and_the_terminal_mode(self):
         terminal = Terminal(self, 80, 25)
         terminal.start_shell()
