@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "fake_text_screen.h"
 
 namespace mkdrive {
@@ -80,13 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{21, "a"}, {22, "bb"}, {23, "ccc"}, {24, ""}},
                   {0, 24},
                   2}),
-    [](const ::testing::TestParamInfo<StartCase>& param) {
-      std::string name = param.param.name;
-      for (char& c : name) {
-        c = c == ' ' ? '_' : c;
-      }
-      return name;
-    });
+    testing::CaseName());
 
 TEST(ConsoleWriterTest, EightyCharactersWrapAndLeaveAnEmptyRow) {
   FakeTextScreen screen({80, 25}, {0, 3});

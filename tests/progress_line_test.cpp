@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/run.h"
+#include "case_name.h"
 #include "fake_file_system.h"
 #include "fake_text_screen.h"
 
@@ -122,10 +122,7 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<Start, Ending>>&
   std::string name = std::to_string(start.size.columns) + "x" + std::to_string(start.size.rows) +
                      "_from_" + std::to_string(start.cursor.column) + "_" +
                      std::to_string(start.cursor.row) + "_" + ending.name;
-  for (char& c : name) {
-    c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  }
-  return name;
+  return testing::name_of(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartsAndEndings, ProgressLineTest,

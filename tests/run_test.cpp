@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "fake_file_system.h"
 #include "fake_text_screen.h"
 
@@ -152,13 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"line cut at 80 characters", " " + std::string(70, 'f') + " 1",
                                   [](FakeFileSystem& f) { f.create_error = 13; },
                                   "Could not make " + std::string(65, 'f'), 2}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) {
-      std::string name = param.param.name;
-      for (char& c : name) {
-        c = c == ' ' ? '_' : c;
-      }
-      return name;
-    });
+    testing::CaseName());
 
 TEST(RunTest, RefusedCloseAfterTheFillIsAFailureThatLeavesTheFile) {
   ToolRun run(" work 1", {}, [](FakeFileSystem& f) { f.close_error = 5; });
