@@ -210,14 +210,30 @@ class CmdPromptTest(WinePrefix):
     def wait_for_prompt(self, prompt, what):
         return self.wait_for(lambda rows: [r for r in rows if r][-1:] == [prompt], what)
 
-    def wait_for(self, done, what):
-        deadline = time.monotonic() + 30
+    def wait_for(self, done, what, seconds=30):
+        deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             rows = self.rows()
             if done(rows):
                 return rows
             time.sleep(0.1)
         self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(rows))
+
+    def test_progress_while_filling_then_only_the_report(self):
+        prompt = windows_path(self.dir) + ">"
+        self.tmux("send-keys", "cls", "Enter")
+        self.wait_for(lambda rows: [r for r in rows if r] == [prompt], "cls")
+        self.tmux("send-keys", "-l", "mkdrive.exe big 300")
+        self.tmux("send-keys", "Enter")
+        opening = "Making big.adf: "
+        rows = self.wait_for(lambda rows: any(r.startswith(opening) and r != opening + "100%"
+                                              for r in rows), "the progress line")
+        at = rows.index(prompt + "mkdrive.exe big 300")
+        self.assertEqual(rows[at + 1:at + 5], BANNER)
+        self.assertRegex(rows[at + 5], r"^Making big\.adf: [0-9]{1,2}%$")
+        rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
+        self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
+        self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
 
     def test_typed_lines(self):
         for number, (line, made, last_line, after, level) in enumerate(TYPED_LINES):
