@@ -106,8 +106,8 @@ def instructions(name):
 
 counted = sizes[-1]
 plain, on_terminal = instructions("plain"), instructions("terminal")
-print(f"instructions (callgrind, {counted} MiB): mkdrive {plain:,},"
-      f" on a terminal {on_terminal:,} ({on_terminal / plain - 1:+.2%})")
+print(f"user-space instructions (callgrind, {counted} MiB): mkdrive {plain:,}, on a terminal"
+      f" {on_terminal:,} ({on_terminal - plain:+,}, {on_terminal / plain - 1:+.2%})")
 allocs = {n: open(f"allocs-{n}").read().strip() for n in ("mkdrive", "floor")}
 print(f"heap allocations (valgrind, 1 MiB): mkdrive {allocs['mkdrive']}, floor {allocs['floor']}")
 PYTHON

@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "app/text_field.h"
+
 namespace mkdrive {
 namespace {
 
@@ -130,24 +132,14 @@ void TerminalScreen::set_cursor(CursorPosition position) {
     plain_.set_cursor(position);
     return;
   }
-  // "ESC [ row ; column H", both counted from 1; written by hand, since the progress line moves
-  // the cursor for every cell it draws and a formatted print costs many times more.
-  char sequence[12] = {'\x1b', '['};
-  std::size_t length = 2;
-  const auto put_number = [&](unsigned value) {
-    if (value >= 100) {
-      sequence[length++] = static_cast<char>('0' + value / 100);
-    }
-    if (value >= 10) {
-      sequence[length++] = static_cast<char>('0' + value / 10 % 10);
-    }
-    sequence[length++] = static_cast<char>('0' + value % 10);
-  };
-  put_number(position.row + 1u);
-  sequence[length++] = ';';
-  put_number(position.column + 1u);
-  sequence[length++] = 'H';
-  out_.put({sequence, length});
+  // "ESC [ row ; column H", both counted from 1; not through a formatted print, which costs
+  // many times more, and the progress line moves the cursor for every cell that it draws.
+  TextField sequence(std::string_view("\x1b["));
+  sequence.append_decimal(position.row + 1u);
+  sequence.append(";");
+  sequence.append_decimal(position.column + 1u);
+  sequence.append("H");
+  out_.put(sequence.view());
 }
 
 void TerminalScreen::write_character(std::uint8_t character) {
