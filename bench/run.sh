@@ -39,6 +39,8 @@ in_terminal() {
   [ "$(cat "$2")" = 0 ]
 }
 
+# The two mkdrive cases run once at the start and again at the end, and each one's times are
+# taken together, so that the disk's drift during a run does not favour either.
 for size in "${sizes[@]}"; do
   cases=(-n mkdrive "setsid -w $tool drive $size")
   [ "$with_terminal" = yes ] && cases+=(-n mkdrive-terminal "env $tool drive $size")
@@ -47,7 +49,8 @@ hyperfine --shell=none --warmup 1 --runs $runs --style none --prepare "rm -f dri
   --export-json times-$size.json $(printf '%q ' "${cases[@]}") \\
   -n floor "$floor drive.adf $size" \\
   -n dd-bs64 "dd if=/dev/zero of=drive.adf bs=64 count=$((size * 16384)) status=none" \\
-  -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" > /dev/null
+  -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" \\
+  $(printf '%q ' "${cases[@]}") > /dev/null
 echo \$? > status-$size
 SCRIPT
   in_terminal "hyperfine-$size.sh" "status-$size" || { echo "hyperfine failed at $size MiB"; exit 1; }
@@ -78,6 +81,7 @@ done
 
 python3 - "${sizes[@]}" <<'PYTHON'
 import json
+import statistics
 import sys
 
 sizes = [int(s) for s in sys.argv[1:]]
@@ -86,7 +90,10 @@ print(f"{'MiB':>4} {'mkdrive':>10} {'terminal':>10} {'floor':>10} {'dd bs=64':>1
       f" {'floor KiB':>9}")
 for size in sizes:
     with open(f"times-{size}.json") as f:
-        median = {r["command"]: r["median"] for r in json.load(f)["results"]}
+        times = {}
+        for result in json.load(f)["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+    median = {name: statistics.median(runs) for name, runs in times.items()}
     memory = {n: int(open(f"memory-{n}-{size}").read()) for n in ("mkdrive", "floor")}
     m = median["mkdrive"]
     t = median.get("mkdrive-terminal")
