@@ -21,11 +21,19 @@ def mount_small_disk(test, path, size):
     test.addCleanup(subprocess.run, ["umount", path])
 
 
+def wait_until(read, done, seconds, interval=0.05):
+    """Reads until done(what was read) holds and gives what was read; None when the time is
+    up."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = read()
+        if done(value):
+            return value
+        time.sleep(interval)
+    return None
+
+
 def wait_for_text(path, seconds):
     """Waits until the file at path holds some text and gives it; None when the time is up."""
-    deadline = time.monotonic() + seconds
-    while not (os.path.exists(path) and read_text(path).strip()):
-        if time.monotonic() > deadline:
-            return None
-        time.sleep(0.05)
-    return read_text(path)
+    return wait_until(lambda: read_text(path) if os.path.exists(path) else "",
+                      lambda text: text.strip(), seconds)

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
-from harness import mount_small_disk, read_text, wait_for_text
+from harness import mount_small_disk, read_text, wait_for_text, wait_until
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 
@@ -222,13 +222,10 @@ class Terminal:
 
     def wait_for_screen(self, done, what, seconds=60):
         """Reads the screen until done(rows) holds; gives those rows."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            rows = self.screen()
-            if done(rows):
-                return rows
-            time.sleep(0.05)
-        self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
+        rows = wait_until(self.screen, done, seconds)
+        if rows is None:
+            self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
+        return rows
 
     def run_in_background(self, args):
         """Runs the tool as a background job of an interactive shell; gives its exit code."""

@@ -9,11 +9,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import wait_for_text
+from harness import wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -195,14 +194,20 @@ class CmdPromptTest(WinePrefix):
     def rows(self):
         return (self.tmux("capture-pane", "-p").split("\n") + [""] * 25)[:25]
 
+    def type(self, line):
+        self.tmux("send-keys", "-l", line)
+        self.tmux("send-keys", "Enter")
+
+    def clear_screen(self, prompt):
+        """Clears the screen; gives the row where cmd shows its prompt then."""
+        self.type("cls")
+        return self.wait_for(lambda rows: [r for r in rows if r] == [prompt], "cls").index(prompt)
+
     def type_line(self, prompt, line):
         """Types the line on a cleared screen and waits until cmd shows its prompt again; gives
         the rows from the one that holds the line."""
-        self.tmux("send-keys", "cls", "Enter")
-        rows = self.wait_for(lambda rows: [r for r in rows if r] == [prompt], "cls")
-        at = rows.index(prompt)
-        self.tmux("send-keys", "-l", line)
-        self.tmux("send-keys", "Enter")
+        at = self.clear_screen(prompt)
+        self.type(line)
         rows = self.wait_for(lambda rows: rows[at] == prompt + line and prompt in rows[at + 1:],
                              line)
         return rows[at:]
@@ -211,24 +216,19 @@ class CmdPromptTest(WinePrefix):
         return self.wait_for(lambda rows: [r for r in rows if r][-1:] == [prompt], what)
 
     def wait_for(self, done, what, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            rows = self.rows()
-            if done(rows):
-                return rows
-            time.sleep(0.1)
-        self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(rows))
+        rows = wait_until(self.rows, done, seconds, interval=0.1)
+        if rows is None:
+            self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
+        return rows
 
     def test_progress_while_filling_then_only_the_report(self):
         prompt = windows_path(self.dir) + ">"
-        self.tmux("send-keys", "cls", "Enter")
-        self.wait_for(lambda rows: [r for r in rows if r] == [prompt], "cls")
-        self.tmux("send-keys", "-l", "mkdrive.exe big 300")
-        self.tmux("send-keys", "Enter")
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 300")
         opening = "Making big.adf: "
         rows = self.wait_for(lambda rows: any(r.startswith(opening) and r != opening + "100%"
                                               for r in rows), "the progress line")
-        at = rows.index(prompt + "mkdrive.exe big 300")
+        self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
         self.assertEqual(rows[at + 1:at + 5], BANNER)
         self.assertRegex(rows[at + 5], r"^Making big\.adf: [0-9]{1,2}%$")
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
@@ -246,8 +246,7 @@ class CmdPromptTest(WinePrefix):
                     with open(os.path.join(folder, name), "w", newline="") as f:
                         f.write(text)
                 prompt = windows_path(folder) + ">"
-                self.tmux("send-keys", "-l", f"cd {windows_path(folder)}")
-                self.tmux("send-keys", "Enter")
+                self.type(f"cd {windows_path(folder)}")
                 self.wait_for_prompt(prompt, "cd")
                 rows = self.type_line(prompt, line)
                 self.assertEqual(rows[1:6 + len(after)], BANNER + [last_line] + after)
