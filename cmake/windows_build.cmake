@@ -2,8 +2,7 @@
 # Debian's mingw-w64 compiler is installed.
 find_program(MKDRIVE_MINGW_CXX x86_64-w64-mingw32-g++)
 if(NOT MKDRIVE_MINGW_CXX)
-  message(STATUS "mkdrive.exe is not built: no x86_64-w64-mingw32-g++ "
-                 "(Debian's g++-mingw-w64-x86-64)")
+  mkdrive_left_out(mkdrive.exe "no x86_64-w64-mingw32-g++ (Debian's g++-mingw-w64-x86-64)")
   return()
 endif()
 

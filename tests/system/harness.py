@@ -21,14 +21,18 @@ def mount_small_disk(test, path, size):
     test.addCleanup(subprocess.run, ["umount", path])
 
 
-def wait_until(read, done, seconds, interval=0.05):
-    """Reads until done(what was read) holds and gives what was read; None when the time is
-    up."""
+def wait_until(read, done, seconds, interval=0.05, settle=True):
+    """Reads until two reads in a row agree and done(what was read) holds; gives what was read,
+    or None when the time is up. A screen read while the tool draws on it may hold half a
+    draw; two reads that agree hold a settled one. Without settle, done alone decides: for a
+    screen that changes faster than it can settle, done must then accept only whole draws."""
     deadline = time.monotonic() + seconds
+    last = None
     while time.monotonic() < deadline:
         value = read()
-        if done(value):
+        if (value == last or not settle) and done(value):
             return value
+        last = value
         time.sleep(interval)
     return None
 

@@ -220,12 +220,13 @@ class Terminal:
         self.tmux("send-keys", "-t", "t", "-l", line)
         self.tmux("send-keys", "-t", "t", "Enter")
 
-    def wait_for_screen(self, done, what, seconds=60):
-        """Reads the screen until done(rows) holds; gives those rows."""
-        rows = wait_until(self.screen, done, seconds)
-        if rows is None:
+    def wait_for_screen(self, done, what, seconds=60, settle=True):
+        """Reads the screen and its cursor until they settle with done(rows, cursor) holding;
+        gives those rows."""
+        settled = wait_until(self.snapshot, lambda seen: done(*seen), seconds, settle=settle)
+        if settled is None:
             self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
-        return rows
+        return settled[0]
 
     def run_in_background(self, args):
         """Runs the tool as a background job of an interactive shell; gives its exit code."""
@@ -255,6 +256,15 @@ class Terminal:
     def cursor(self):
         x, y = self.tmux("display", "-p", "-t", "t", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
+
+    def snapshot(self):
+        """The pane's rows and its cursor, read by one tmux command so that they belong
+        together."""
+        text = self.tmux("capture-pane", "-p", "-t", "t", ";",
+                         "display", "-p", "-t", "t", "#{cursor_x} #{cursor_y}").decode()
+        *rows, position, _ = text.split("\n")
+        x, y = position.split()
+        return tuple((rows + [""] * self.rows)[:self.rows]), (int(x), int(y))
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -362,17 +372,19 @@ class ProgressTest(WorkFolder):
         rc = terminal.start(TerminalScreenTest.CLEAR, ["big", "400"])
         seen = []
 
-        def during(rows):
+        # The percentage changes faster than the screen settles: a read counts when it holds a
+        # whole draw, the cursor behind its text.
+        def during(rows, cursor):
             percent = progress_percent(rows[4], "big.adf")
-            if percent is not None and percent < 100:
-                seen.append((rows[:4], percent, terminal.cursor()))
+            if percent is not None and percent < 100 and \
+                    cursor == (len(f"Making big.adf: {percent}%"), 4):
+                seen.append((list(rows[:4]), percent))
             return len(seen) >= 2 or os.path.exists(rc)
 
-        terminal.wait_for_screen(during, "the progress line")
-        self.assertGreaterEqual(len(seen), 2, "the fill ended before its progress was seen")
-        for banner, percent, cursor in seen:
+        terminal.wait_for_screen(during, "the progress line", settle=False)
+        self.assertGreaterEqual(len(seen), 2, "no whole progress draw was seen during the fill")
+        for banner, percent in seen:
             self.assertEqual(banner, BANNER)
-            self.assertEqual(cursor, (len(f"Making big.adf: {percent}%"), 4))
         self.assertLessEqual(seen[0][1], seen[-1][1])
         self.assertEqual(terminal.exit_code(rc), 0)
         self.assertEqual(terminal.screen(), BANNER + [report("big.adf", "400")] + [""] * 20)
@@ -384,10 +396,12 @@ class ProgressTest(WorkFolder):
         terminal.start_shell()
         terminal.type(f"cd '{self.dir}'; clear; stty -g > before; '{TOOL}' big 1500")
         rows = terminal.wait_for_screen(
-            lambda rows: progress_percent(rows[4], "big.adf") is not None, "the progress line")
-        self.assertEqual(rows[:4], BANNER)
+            lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the progress line",
+            settle=False)
+        self.assertEqual(list(rows[:4]), BANNER)
         terminal.tmux("send-keys", "-t", "t", "C-c")
-        terminal.wait_for_screen(lambda rows: rows[5] == "$", "the prompt below the progress")
+        terminal.wait_for_screen(lambda rows, _: rows[5] == "$",
+                                 "the prompt below the progress")
         terminal.type("stty -g > after")
         wait_for_text(self.path("after"), 10)
         rows = terminal.screen()

@@ -6,6 +6,7 @@ console_harness.exe, which starts mkdrive.exe with an exact command line and the
 console back as the program left it."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -215,8 +216,8 @@ class CmdPromptTest(WinePrefix):
     def wait_for_prompt(self, prompt, what):
         return self.wait_for(lambda rows: [r for r in rows if r][-1:] == [prompt], what)
 
-    def wait_for(self, done, what, seconds=30):
-        rows = wait_until(self.rows, done, seconds, interval=0.1)
+    def wait_for(self, done, what, seconds=30, settle=True):
+        rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle)
         if rows is None:
             self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
         return rows
@@ -225,12 +226,12 @@ class CmdPromptTest(WinePrefix):
         prompt = windows_path(self.dir) + ">"
         at = self.clear_screen(prompt)
         self.type("mkdrive.exe big 300")
-        opening = "Making big.adf: "
-        rows = self.wait_for(lambda rows: any(r.startswith(opening) and r != opening + "100%"
-                                              for r in rows), "the progress line")
+        # The percentage changes faster than the screen settles: only a whole draw counts.
+        progress = re.compile(r"Making big\.adf: [0-9]{1,2}%")
+        rows = self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
+                             settle=False)
         self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
         self.assertEqual(rows[at + 1:at + 5], BANNER)
-        self.assertRegex(rows[at + 5], r"^Making big\.adf: [0-9]{1,2}%$")
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
