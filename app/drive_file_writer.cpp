@@ -6,25 +6,29 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
                                  FillObserver* observer) {
   channel_.create_file(file_name);
   if (channel_.status() != kStatusOk) {
-    return fail(file_name);
+    return {false, channel_.status()};
   }
   // One system write per record and a status test after each: a single lost record would shift
-  // every record after it.
-  for (int pass = 0; pass < kOuterPasses; ++pass) {
-    if (observer != nullptr) {
-      observer->passes_finished(pass);
+  // every record after it. The observer hears of every pass finished, the last one included,
+  // and may stop the fill there.
+  for (int pass = 0;; ++pass) {
+    if (!go_on(observer, pass)) {
+      discard(file_name);
+      return {false, kStatusOk, true};
+    }
+    if (pass == kOuterPasses) {
+      break;
     }
     for (int block = 1; block <= size_number; ++block) {
       for (int record = 0; record < kRecordsPerBlock; ++record) {
         channel_.write_text(filler_);
         if (channel_.status() != kStatusOk) {
-          return fail(file_name);
+          const FileStatus cause = channel_.status();
+          discard(file_name);
+          return {false, cause};
         }
       }
     }
-  }
-  if (observer != nullptr) {
-    observer->passes_finished(kOuterPasses);
   }
   channel_.close_file();
   if (channel_.status() != kStatusOk) {
@@ -34,16 +38,12 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   return {true, kStatusOk};
 }
 
-MakeAnswer DriveFileWriter::fail(const TextField& file_name) {
-  const FileStatus cause = channel_.status();
-  if (channel_.is_open()) {
-    channel_.close_file();
-    // Only a closed file can be deleted; after a refused close it stays in place.
-    if (channel_.status() == kStatusOk) {
-      channel_.delete_file(file_name);
-    }
+void DriveFileWriter::discard(const TextField& file_name) {
+  channel_.close_file();
+  // Only a closed file can be deleted; after a refused close it stays in place.
+  if (channel_.status() == kStatusOk) {
+    channel_.delete_file(file_name);
   }
-  return {false, cause};
 }
 
 }  // namespace mkdrive

@@ -9,14 +9,17 @@ namespace mkdrive {
 
 struct MakeAnswer {
   bool done = false;
-  // The status of the operation that ended a failed fill; 0 when done.
+  // The status of the operation that ended a failed fill; 0 when done or stopped.
   FileStatus status = kStatusOk;
+  // The observer asked the fill to stop.
+  bool stopped = false;
 };
 
 // Told how far the fill has come: once when the file is created, then after each outer pass.
 class FillObserver {
  public:
-  virtual void passes_finished(int passes) = 0;
+  // Answers whether the fill is to go on; a stopped fill is failed, its file deleted.
+  virtual bool passes_finished(int passes) = 0;
 
  protected:
   ~FillObserver() = default;
@@ -35,7 +38,12 @@ class DriveFileWriter {
                   FillObserver* observer = nullptr);
 
  private:
-  MakeAnswer fail(const TextField& file_name);
+  // Closes the file where it is open and deletes it once closed.
+  void discard(const TextField& file_name);
+  // True when there is no observer or it lets the fill go on.
+  static bool go_on(FillObserver* observer, int passes) {
+    return observer == nullptr || observer->passes_finished(passes);
+  }
 
   FileChannel channel_;
   // 63 digits; with its terminator, one 64-byte record.

@@ -1,11 +1,13 @@
 #include "app/progress_line.h"
 
+#include "app/drive_file_writer.h"
+
 namespace mkdrive {
 
 // Texts of known length, so that nothing measures them at run time.
 using namespace std::string_view_literals;
 
-void ProgressLine::passes_finished(int passes) {
+void ProgressLine::show(int passes) {
   const int percent = passes * 100 / DriveFileWriter::kOuterPasses;
   if (percent == shown_percent_) {
     return;

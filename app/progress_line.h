@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/drive_file_writer.h"
 #include "app/text_field.h"
 #include "console/console_writer.h"
 
@@ -8,12 +7,12 @@ namespace mkdrive {
 
 // "Making NAME: P%" on the row where the report will go, while the file is filled: P is the
 // share of outer passes finished, drawn again only when it changes.
-class ProgressLine final : public FillObserver {
+class ProgressLine {
  public:
   ProgressLine(ConsoleWriter& console, const TextField& file_name)
       : console_(console), file_name_(file_name) {}
 
-  void passes_finished(int passes) override;
+  void show(int passes);
   // Takes the line away, leaving the cursor where the report begins.
   void clear() { console_.clear_passing(); }
 

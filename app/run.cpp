@@ -19,13 +19,34 @@ void show_line(ConsoleWriter& console, std::string_view text) {
   console.end_line();
 }
 
-std::string_view reason_for(FileStatus status, FileSystem& files) {
-  return status == kStatusShortWrite ? kDiskFull : files.describe(status);
+std::string_view reason_for(const MakeAnswer& answer, FileSystem& files,
+                            Interruption& interruption) {
+  if (answer.stopped) {
+    return interruption.describe();
+  }
+  return answer.status == kStatusShortWrite ? kDiskFull : files.describe(answer.status);
 }
+
+// Shows how far the fill has come and lets it go on until the user interrupts the run.
+class WatchedFill final : public FillObserver {
+ public:
+  WatchedFill(ProgressLine& progress, Interruption& interruption)
+      : progress_(progress), interruption_(interruption) {}
+
+  bool passes_finished(int passes) override {
+    progress_.show(passes);
+    return !interruption_.requested();
+  }
+
+ private:
+  ProgressLine& progress_;
+  Interruption& interruption_;
+};
 
 }  // namespace
 
-int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files) {
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
+                Interruption& interruption) {
   ConsoleWriter console(screen);
   console.start_cursor();
   const TextField command_text(command_tail);
@@ -40,18 +61,29 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
     return kExitUsage;
   }
 
+  // Interrupted before the file exists: nothing to take back and nothing to report.
+  if (interruption.requested()) {
+    return kExitNotMade;
+  }
+
   TextField file_name = command.name_text;
   file_name.append(".adf"sv);
   DriveFileWriter writer(files);
   ProgressLine progress(console, file_name);
-  const MakeAnswer answer = writer.make(file_name, size_number, &progress);
+  WatchedFill fill(progress, interruption);
+  const MakeAnswer answer = writer.make(file_name, size_number, &fill);
   progress.clear();
   if (!answer.done) {
-    show_line(console, failure_line(file_name, reason_for(answer.status, files)).view());
+    show_line(console, failure_line(file_name, reason_for(answer, files, interruption)).view());
     return kExitNotMade;
   }
   show_line(console, report_line(file_name, command.size_text).view());
   return kExitMade;
+}
+
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files) {
+  NoInterruption never;
+  return run_mkdrive(command_tail, screen, files, never);
 }
 
 }  // namespace mkdrive

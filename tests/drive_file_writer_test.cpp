@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fake_file_system.h"
 
 namespace mkdrive {
@@ -40,10 +41,18 @@ TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
   }
 }
 
+// Records what it hears and asks the fill to stop after pass stop_at.
 class PassRecorder final : public FillObserver {
  public:
-  void passes_finished(int passes) override { reported.push_back(passes); }
+  explicit PassRecorder(int stop_at = -1) : stop_at_(stop_at) {}
+  bool passes_finished(int passes) override {
+    reported.push_back(passes);
+    return passes != stop_at_;
+  }
   std::vector<int> reported;
+
+ private:
+  int stop_at_;
 };
 
 std::vector<int> passes_up_to(int last) {
@@ -85,6 +94,41 @@ INSTANTIATE_TEST_SUITE_P(Fills, ObservedFillTest,
                                            ObservedFill{1, 0, 0}, ObservedFill{32, 0, 0},
                                            ObservedFill{33, 0, 1},
                                            ObservedFill{2 * kRecordsPerMiB, 0, 1023}));
+
+struct StoppedFill {
+  const char* name;
+  int stop_at;
+  SystemError close_error;
+  int files_left;
+};
+
+class StoppedFillTest : public ::testing::TestWithParam<StoppedFill> {};
+
+// A stop asked for after any pass, even the last, fails the fill with nothing written after it,
+// and the file is closed and deleted, unless the system refuses the close.
+TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
+  const StoppedFill& fill = GetParam();
+  FakeFileSystem files;
+  files.close_error = fill.close_error;
+  PassRecorder recorder(fill.stop_at);
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
+  EXPECT_FALSE(answer.done);
+  EXPECT_TRUE(answer.stopped);
+  EXPECT_EQ(answer.status, kStatusOk);
+  EXPECT_EQ(recorder.reported, passes_up_to(fill.stop_at));
+  EXPECT_EQ(files.writes, fill.stop_at * 2 * 16);
+  EXPECT_EQ(files.closes, 1);
+  EXPECT_EQ(files.files.size(), static_cast<std::size_t>(fill.files_left));
+  EXPECT_EQ(files.bad_calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedFillTest,
+                         ::testing::Values(StoppedFill{"AtTheStart", 0, 0, 0},
+                                           StoppedFill{"Midway", 500, 0, 0},
+                                           StoppedFill{"AfterTheLastPass", 1024, 0, 0},
+                                           StoppedFill{"WithARefusedClose", 500, 5, 1}),
+                         testing::CaseName());
 
 TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   FakeFileSystem files;

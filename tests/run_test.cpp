@@ -182,5 +182,50 @@ TEST(RunTest, StartsAtTheCursorAndScrollsFromTheBottomRow) {
   EXPECT_EQ(bottom.screen.cursor(), (CursorPosition{0, 24}));
 }
 
+// Says the run was interrupted from its asks_before_set'th question on.
+class FakeInterruption final : public Interruption {
+ public:
+  explicit FakeInterruption(int asks_before_set) : asks_left_(asks_before_set) {}
+  bool requested() override { return asks_left_-- <= 0; }
+  const char* describe() override { return "Interrupt"; }
+
+ private:
+  int asks_left_;
+};
+
+struct InterruptedRun {
+  FakeTextScreen screen{{80, 25}, {}};
+  FakeFileSystem files;
+  int exit_code;
+
+  explicit InterruptedRun(int asks_before_set) {
+    FakeInterruption interruption(asks_before_set);
+    exit_code = run_mkdrive(" work 1", screen, files, interruption);
+  }
+};
+
+TEST(RunTest, InterruptedBeforeTheFillMakesNoFileAndShowsNothingMore) {
+  InterruptedRun run(0);
+  EXPECT_EQ(run.exit_code, 1);
+  expect_banner(run.screen);
+  EXPECT_EQ(run.screen.row(4), "");
+  EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 4}));
+  EXPECT_EQ(run.files.creates, 0);
+}
+
+TEST(RunTest, InterruptedFillTakesTheFileAndTheProgressBackAndSaysWhy) {
+  // Asked once before the fill, then after each pass: this stops it after pass 300.
+  for (int asks : {1, 301, 1025}) {
+    InterruptedRun run(asks);
+    EXPECT_EQ(run.exit_code, 1);
+    expect_banner(run.screen);
+    EXPECT_EQ(run.screen.row(4), "Could not make work.adf: Interrupt");
+    EXPECT_EQ(run.screen.row(5), "");
+    EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 5}));
+    EXPECT_FALSE(run.files.exists("work.adf"));
+    EXPECT_EQ(run.files.writes, (asks - 1) * 16L);
+  }
+}
+
 }  // namespace
 }  // namespace mkdrive

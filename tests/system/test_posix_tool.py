@@ -4,6 +4,7 @@ import os
 import pty
 import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import termios
@@ -390,24 +391,6 @@ class ProgressTest(WorkFolder):
         self.assertEqual(terminal.screen(), BANNER + [report("big.adf", "400")] + [""] * 20)
         self.assertEqual(terminal.cursor(), (0, 5))
 
-    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
-    def test_interrupted_fill_leaves_the_progress_and_the_terminal_mode(self):
-        terminal = Terminal(self, 80, 25)
-        terminal.start_shell()
-        terminal.type(f"cd '{self.dir}'; clear; stty -g > before; '{TOOL}' big 1500")
-        rows = terminal.wait_for_screen(
-            lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the progress line",
-            settle=False)
-        self.assertEqual(list(rows[:4]), BANNER)
-        terminal.tmux("send-keys", "-t", "t", "C-c")
-        terminal.wait_for_screen(lambda rows, _: rows[5] == "$",
-                                 "the prompt below the progress")
-        terminal.type("stty -g > after")
-        wait_for_text(self.path("after"), 10)
-        rows = terminal.screen()
-        self.assertRegex(rows[4], r"^Making big\.adf: [0-9]{1,2}%(\^C)?$")
-        self.assertEqual(read_text(self.path("after")), read_text(self.path("before")))
-
     def test_plain_lines_reach_a_log_before_the_fill_ends(self):
         log = self.path("log")
         with open(log, "wb") as out:
@@ -418,6 +401,119 @@ class ProgressTest(WorkFolder):
         text = wait_for_text(log, 10)
         self.assertIsNone(tool.poll(), "the fill ended before the log was read")
         self.assertEqual(text, "\n".join(BANNER) + "\n")
+
+
+# Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.
+LONG_FILL = ["big", "4000"]
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class InterruptTest(WorkFolder):
+    """Fills of a real file on disk, stopped by the user: nothing of the file may be left."""
+
+    def start_fill(self):
+        """Starts a long fill in an interactive bash in a pane; waits until it shows its
+        progress and gives the pane."""
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell()
+        terminal.type(f"cd '{self.dir}'; clear; stty -g > before; '{TOOL}' {' '.join(LONG_FILL)}")
+        rows = terminal.wait_for_screen(
+            lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the progress line",
+            settle=False)
+        self.assertEqual(list(rows[:4]), BANNER)
+        self.assertTrue(os.path.exists(self.path("big.adf")))
+        return terminal
+
+    def files_left(self):
+        """The folder's files, but for the panes' own."""
+        return sorted(name for name in os.listdir(self.dir) if not name.startswith("pane-"))
+
+    def tool_pid(self, terminal):
+        shell = terminal.tmux("display", "-p", "-t", "t", "#{pane_pid}").decode().strip()
+        return int(subprocess.run(["pgrep", "-P", shell], capture_output=True,
+                                  check=True).stdout.split()[0])
+
+    def assert_ended_by(self, terminal, reason, status):
+        """The screen ends with the banner and the failure line, the shell sees status, the
+        terminal's mode is as it was, and the folder holds nothing but what the shell wrote."""
+        terminal.wait_for_screen(lambda rows, _: "$" in rows[5:7], "the prompt again")
+        terminal.type("echo $? > status; stty -g > after")
+        self.assertEqual(wait_for_text(self.path("status"), 10), f"{status}\n")
+        rows = terminal.screen()
+        self.assertEqual(rows[:5], BANNER + [failure("big.adf", reason)])
+        self.assertEqual(read_text(self.path("after")), read_text(self.path("before")))
+        self.assertEqual(self.files_left(), ["after", "before", "status"])
+
+    def test_ctrl_c(self):
+        terminal = self.start_fill()
+        terminal.tmux("send-keys", "-t", "t", "C-c")
+        self.assert_ended_by(terminal, "Interrupt", 130)
+
+    def test_signals_from_outside(self):
+        for signal_number, reason in ((signal.SIGTERM, "Terminated"), (signal.SIGHUP, "Hangup")):
+            with self.subTest(signal=signal_number.name):
+                terminal = self.start_fill()
+                os.kill(self.tool_pid(terminal), signal_number)
+                self.assert_ended_by(terminal, reason, 128 + signal_number)
+                terminal.tmux("kill-server")
+                for name in ("after", "before", "status"):
+                    os.remove(self.path(name))
+
+    def test_closed_terminal(self):
+        terminal = self.start_fill()
+        pid = self.tool_pid(terminal)
+        terminal.tmux("kill-server")
+        self.assertIsNotNone(wait_until(lambda: os.path.exists(f"/proc/{pid}"),
+                                        lambda running: not running, 20), "the tool went on")
+        self.assertEqual(self.files_left(), ["before"])
+
+
+class InterruptWithoutTerminalTest(WorkFolder):
+    def test_interrupt_while_the_disk_is_full_too(self):
+        # The fill is held while another file takes the rest of the disk, then interrupted:
+        # whichever it finds first, the full disk or the signal, nothing of the file is left.
+        disk = self.path("disk")
+        mount_small_disk(self, disk, 256 * MIB)
+        tool = subprocess.Popen([TOOL, "disk/big", "2000"], cwd=self.dir, stdout=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(tool.kill)
+        drive = os.path.join(disk, "big.adf")
+        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
+                                        else 0, lambda size: size > 4 * MIB, 30, settle=False))
+        tool.send_signal(signal.SIGSTOP)
+        with open(os.path.join(disk, "pad"), "wb") as pad:
+            with self.assertRaises(OSError):
+                while True:
+                    pad.write(b"\0" * MIB)
+                    pad.flush()
+        tool.send_signal(signal.SIGTERM)
+        tool.send_signal(signal.SIGCONT)
+        shown, _ = tool.communicate(timeout=60)
+        self.assertEqual(tool.returncode, -signal.SIGTERM)
+        self.assertIn(shown.decode().split("\n")[4],
+                      [failure("disk/big.adf", "Terminated"),
+                       failure("disk/big.adf", "No space left on device")])
+        self.assertEqual(os.listdir(disk), ["pad"])
+
+    def test_interrupt_before_the_file_exists(self):
+        # The tool waits for a terminal that never answers where its cursor is: a signal in
+        # that time ends the run before any file is made, the terminal's mode as it was.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        # Held open here too, so that the query can be read before the tool has the terminal.
+        self.addCleanup(os.close, slave)
+        slave_name = os.ttyname(slave)
+        mode = termios.tcgetattr(master)
+        tool = subprocess.Popen([TOOL, "work", "1"], cwd=self.dir, stdout=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
+        self.addCleanup(tool.kill)
+        self.assertEqual(os.read(master, 4), b"\x1b[6n")
+        tool.send_signal(signal.SIGINT)
+        tool.communicate(timeout=10)
+        self.assertEqual(tool.returncode, -signal.SIGINT)
+        self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
+        self.assertEqual(os.listdir(self.dir), [])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace mkdrive {
+
+// The user's way of stopping a run (a signal, a console event), as the system reports it. The
+// system sets it at any moment; the run asks for it between outer passes of the fill.
+class Interruption {
+ public:
+  virtual bool requested() = 0;
+  // The system's own words for what stopped the run, zero-terminated; only once requested.
+  virtual const char* describe() = 0;
+
+ protected:
+  ~Interruption() = default;
+};
+
+// For a system where nothing can stop a run (DOS does not stop a program that reads no keys).
+class NoInterruption final : public Interruption {
+ public:
+  bool requested() override { return false; }
+  const char* describe() override { return ""; }
+};
+
+}  // namespace mkdrive
