@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
-namespace mkdrive {
+#include "platform/dos/dos_messages.h"
 
-// Texts of known length, so that nothing measures them at run time.
-using namespace std::string_view_literals;
+namespace mkdrive {
 namespace {
 
 struct DosAnswer {
@@ -23,18 +22,6 @@ DosAnswer dos(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* 
 SystemError error_of(DosAnswer answer) {
   return answer.failed ? static_cast<SystemError>(answer.ax) : SystemError{0};
 }
-
-struct Message {
-  SystemError code;
-  const char* text;
-};
-
-// What the four calls are documented to give back; any other code is shown as a number.
-constexpr Message kMessages[] = {
-    {2, "File not found"},  {3, "Path not found"}, {4, "Too many open files"},
-    {5, "Access denied"},   {6, "Invalid handle"}, {32, "Sharing violation"},
-    {83, "Fail on INT 24"},
-};
 
 }  // namespace
 
@@ -57,14 +44,7 @@ SystemError DosFileSystem::remove(const char* name) {
 }
 
 const char* DosFileSystem::describe(SystemError error) {
-  for (const Message& message : kMessages) {
-    if (message.code == error) {
-      return message.text;
-    }
-  }
-  unknown_ = TextField("DOS error "sv);
-  unknown_.append_decimal(error);
-  return unknown_.terminated();
+  return describe_dos_error(error, unknown_);
 }
 
 }  // namespace mkdrive

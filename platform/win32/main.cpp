@@ -1,5 +1,6 @@
 #include "app/run.h"
 #include "platform/command_tail.h"
+#include "platform/win32/console_interruption.h"
 #include "platform/win32/console_screen.h"
 #include "platform/win32/win32_file_system.h"
 
@@ -10,8 +11,17 @@ int _dowildcard = 0;
 }
 
 int main(int argc, char** argv) {
+  mkdrive::ConsoleInterruption interruption;
   const mkdrive::CommandTail tail(argc, argv);
-  mkdrive::ConsoleScreen screen;
-  mkdrive::Win32FileSystem files;
-  return mkdrive::run_mkdrive(tail.view(), screen, files);
+  int exit_code = 0;
+  {
+    mkdrive::ConsoleScreen screen;
+    mkdrive::Win32FileSystem files;
+    exit_code = mkdrive::run_mkdrive(tail.view(), screen, files, interruption);
+  }
+  if (interruption.requested()) {
+    exit_code = mkdrive::ConsoleInterruption::kExitInterrupted;
+  }
+  interruption.finished();
+  return exit_code;
 }

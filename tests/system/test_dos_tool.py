@@ -130,6 +130,15 @@ class DosToolTest(DosSession):
         self.assert_whole_screen(screen, failure("NODIR\\X.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
+    def test_folder_that_has_the_file_name(self):
+        # DOSBox refuses the create with code 2, "File not found".
+        os.mkdir(os.path.join(self.drive, "D.ADF"))
+        screen, level = self.run_dos("MKDRIVE.COM D 1", before=["cls"])
+        self.assertEqual(level, 1)
+        self.assert_whole_screen(screen, failure("D.adf", "File not found"))
+        self.assertEqual(self.files(), ["D.ADF"])
+        self.assertEqual(os.listdir(os.path.join(self.drive, "D.ADF")), [])
+
 
 
 class DosFullDiskTest(DosSession):

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import wait_for_text, wait_until
+from harness import mount_small_disk, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -75,6 +75,23 @@ class Win32ToolTest(WineFolder):
         with open(self.path("work.adf"), "rb") as drive:
             self.assertEqual(drive.read(), drive_bytes(1))
 
+    def test_small_disk_that_fills_up_leaves_nothing(self):
+        disk = self.path("disk")
+        mount_small_disk(self, disk, 300 * 1024)
+        result = self.run_without_console("disk/x", "1")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.decode().split("\n")[4],
+                         failure("disk/x.adf", "Disk full."))
+        self.assertEqual(os.listdir(disk), [])
+
+    def test_closed_window_waits_for_the_cleanup(self):
+        # No console here can be closed under a running program: wine ends it by SIGHUP
+        # instead. The handler is given the event as Windows would give it.
+        check = subprocess.run(["wine", os.path.join(WIN32_DIR, "interruption_check.exe")],
+                               env=self.env, capture_output=True, stdin=subprocess.DEVNULL,
+                               start_new_session=True, timeout=60)
+        self.assertEqual((check.returncode, check.stdout), (0, b"ok\r\n"))
+
     def test_exit_codes_without_a_console(self):
         self.assertEqual(self.run_without_console().returncode, 2)
         missing = self.run_without_console("nodir/x", "1")
@@ -89,15 +106,17 @@ class Win32ToolTest(WineFolder):
 class Win32ConsoleTest(WineFolder):
     """mkdrive.exe on a console, started by console_harness.exe with an exact command line."""
 
-    def run_on_console(self, arguments, fill=0, output="-"):
+    def run_on_console(self, arguments, fill=0, output="-", interrupt_at=""):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
-        fill lines; gives the exit code, the cursor and the window's rows."""
+        fill lines, sent Ctrl-C once the file interrupt_at grows where given; gives the exit
+        code, the cursor and the window's rows."""
         dump = self.path("console.txt")
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
+        quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
-                    f"'{output}' '{command_line}'\nsleep 60\n")
+                    f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
         socket = self.path("tmux.sock")
         subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
                         "80", "-y", "25", "sh " + script], env=self.env, check=True)
@@ -135,6 +154,14 @@ class Win32ConsoleTest(WineFolder):
         code, cursor, rows = self.run_on_console(" nodir\\x 1")
         self.assertEqual(code, 1)
         self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found."))
+        self.assertEqual(self.files(), [])
+
+    def test_ctrl_c_takes_the_file_back(self):
+        code, cursor, rows = self.run_on_console(" big 4000",
+                                                 interrupt_at=windows_path(self.path("big.adf")))
+        self.assertEqual(code, 130)
+        self.assertEqual(rows[:6], BANNER + [failure("big.adf", "Interrupted by Ctrl-C."), ""])
+        self.assertEqual(cursor, (0, 5))
         self.assertEqual(self.files(), [])
 
     def test_redirected_output_stays_empty(self):
@@ -181,8 +208,9 @@ class CmdPromptTest(WinePrefix):
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.socket = os.path.join(self.dir, "tmux.sock")
         env = {**self.env, "WINEPATH": windows_path(WIN32_DIR)}
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir, "wine cmd",
-                  env=env)
+        # The pane outlives cmd, which wine's own build ends on Ctrl-C.
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.dir,
+                  "wine cmd; sleep 600", env=env)
         self.addCleanup(subprocess.run, ["tmux", "-S", self.socket, "kill-server"],
                         capture_output=True)
         self.wait_for_prompt(windows_path(self.dir) + ">", "starting")
@@ -235,6 +263,21 @@ class CmdPromptTest(WinePrefix):
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
+
+    def test_ctrl_c_while_filling_takes_the_file_back(self):
+        prompt = windows_path(self.dir) + ">"
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 4000")
+        progress = re.compile(r"Making big\.adf: [0-9]{1,2}%")
+        self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
+                      settle=False)
+        self.tmux("send-keys", "C-c")
+        line = failure("big.adf", "Interrupted by Ctrl-C.")
+        rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
+        self.assertEqual(rows[at:at + 6], [prompt + "mkdrive.exe big 4000", *BANNER, line])
+        self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
+                                        lambda names: "big.adf" not in names, 20),
+                             "big.adf was left")
 
     def test_typed_lines(self):
         for number, (line, made, last_line, after, level) in enumerate(TYPED_LINES):

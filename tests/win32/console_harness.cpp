@@ -1,9 +1,12 @@
-// console_harness.exe DUMP FILL OUTPUT COMMAND-LINE
+// console_harness.exe DUMP FILL OUTPUT COMMAND-LINE [INTERRUPT-AT-FILE]
 //
 // Prints FILL numbered lines and a prompt on the console (none when FILL is 0), runs
 // COMMAND-LINE exactly as given, with its standard output sent to the file OUTPUT ("-" keeps the
 // console's), then saves the console as the program left it to DUMP, in UTF-8: a first line
 // "exit CODE cursor COLUMN ROW size COLUMNS ROWS", then every row of the window.
+//
+// With INTERRUPT-AT-FILE, the console is sent Ctrl-C once that file holds more than a megabyte, as
+// a user's key would; the harness itself goes on.
 
 #include <windows.h>
 
@@ -22,7 +25,22 @@ std::string utf8(const std::wstring& text) {
   return bytes;
 }
 
-DWORD run(const wchar_t* command_line, const wchar_t* output) {
+// Waits until the file holds more than a megabyte or the process has ended.
+void wait_for_growth(const wchar_t* path, HANDLE process) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  while (WaitForSingleObject(process, 10) == WAIT_TIMEOUT) {
+    if (GetFileAttributesExW(path, GetFileExInfoStandard, &data) &&
+        (data.nFileSizeHigh > 0 || data.nFileSizeLow > 1048576)) {
+      return;
+    }
+  }
+}
+
+BOOL WINAPI go_on(DWORD) {
+  return TRUE;
+}
+
+DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* interrupt_at) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -41,6 +59,12 @@ DWORD run(const wchar_t* command_line, const wchar_t* output) {
                       &startup, &process)) {
     return 1000 + GetLastError();
   }
+  if (interrupt_at != nullptr) {
+    // A handler of its own, not the ignoring of Ctrl-C, which the program would inherit.
+    SetConsoleCtrlHandler(go_on, TRUE);
+    wait_for_growth(interrupt_at, process.hProcess);
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
@@ -55,7 +79,7 @@ DWORD run(const wchar_t* command_line, const wchar_t* output) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
+  if (argc != 5 && argc != 6) {
     return 2;
   }
   const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -70,7 +94,7 @@ int wmain(int argc, wchar_t** argv) {
     WriteConsoleW(console, L"prompt$ ", 8, &written, nullptr);
   }
 
-  const DWORD code = run(argv[4], argv[3]);
+  const DWORD code = run(argv[4], argv[3], argc == 6 ? argv[5] : nullptr);
 
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);

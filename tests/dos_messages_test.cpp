@@ -1,0 +1,26 @@
+#include "platform/dos/dos_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace mkdrive {
+namespace {
+
+TEST(DosMessagesTest, EveryCodeOfTheFileCallsInDosOwnWords) {
+  const struct {
+    SystemError code;
+    const char* text;
+  } kCases[] = {
+      {2, "File not found"},  {3, "Path not found"}, {4, "Too many open files"},
+      {5, "Access denied"},   {6, "Invalid handle"}, {32, "Sharing violation"},
+      {83, "Fail on INT 24"}, {1, "DOS error 1"},    {255, "DOS error 255"},
+  };
+  for (const auto& c : kCases) {
+    TextField unknown;
+    EXPECT_EQ(std::string(describe_dos_error(c.code, unknown)), c.text) << int{c.code};
+  }
+}
+
+}  // namespace
+}  // namespace mkdrive
