@@ -15,6 +15,7 @@ fi
 cmake -S . -B build > /dev/null
 cmake --build build -j "$(nproc)" --target mkdrive mkdrive_floor > /dev/null
 tool=$PWD/build/mkdrive
+bytes_counter=$PWD/bench/terminal_bytes.py
 floor=$PWD/build/bench/mkdrive_floor
 work=$(mktemp -d -p "$PWD/build" bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -118,3 +119,4 @@ print(f"user-space instructions (callgrind, {counted} MiB): mkdrive {plain:,}, o
 allocs = {n: open(f"allocs-{n}").read().strip() for n in ("mkdrive", "floor")}
 print(f"heap allocations (valgrind, 1 MiB): mkdrive {allocs['mkdrive']}, floor {allocs['floor']}")
 PYTHON
+python3 "$bytes_counter" "$tool" drive 1

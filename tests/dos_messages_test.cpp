@@ -17,7 +17,7 @@ TEST(DosMessagesTest, EveryCodeOfTheFileCallsInDosOwnWords) {
       {83, "Fail on INT 24"}, {1, "DOS error 1"},    {255, "DOS error 255"},
   };
   for (const auto& c : kCases) {
-    TextField unknown;
+    UnknownDosError unknown;
     EXPECT_EQ(std::string(describe_dos_error(c.code, unknown)), c.text) << int{c.code};
   }
 }

@@ -1,4 +1,4 @@
-#include "platform/plain_line_screen.h"
+#include "platform/shared/plain_line_screen.h"
 
 #include <gtest/gtest.h>
 

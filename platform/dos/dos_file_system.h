@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/text_field.h"
+#include "platform/dos/dos_messages.h"
 #include "platform/file_system.h"
 
 namespace mkdrive {
@@ -15,7 +15,7 @@ class DosFileSystem final : public FileSystem {
   const char* describe(SystemError error) override;
 
  private:
-  TextField unknown_;
+  UnknownDosError unknown_ = {};
 };
 
 }  // namespace mkdrive

@@ -1,9 +1,10 @@
 #include "platform/dos/dos_messages.h"
 
-namespace mkdrive {
+#include <string_view>
 
-// Texts of known length, so that nothing measures them at run time.
-using namespace std::string_view_literals;
+#include "platform/shared/decimal.h"
+
+namespace mkdrive {
 namespace {
 
 struct Message {
@@ -20,15 +21,21 @@ constexpr Message kMessages[] = {
 
 }  // namespace
 
-const char* describe_dos_error(SystemError error, TextField& unknown) {
+const char* describe_dos_error(SystemError error, UnknownDosError& unknown) {
   for (const Message& message : kMessages) {
     if (message.code == error) {
       return message.text;
     }
   }
-  unknown = TextField("DOS error "sv);
-  unknown.append_decimal(error);
-  return unknown.terminated();
+  const Decimal code(error);
+  std::size_t length = 0;
+  for (std::string_view piece : {std::string_view("DOS error "), code.view()}) {
+    for (char c : piece) {
+      unknown[length++] = c;
+    }
+  }
+  unknown[length] = '\0';
+  return unknown;
 }
 
 }  // namespace mkdrive

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/text_field.h"
 #include "platform/file_system.h"
 
 namespace mkdrive {
 
+// Room for "DOS error 255" and its terminator.
+using UnknownDosError = char[16];
+
 // DOS's own words for an error code of its file calls, zero-terminated. A code that the calls
 // are not documented to give is shown as "DOS error N", written into `unknown`.
-const char* describe_dos_error(SystemError error, TextField& unknown);
+const char* describe_dos_error(SystemError error, UnknownDosError& unknown);
 
 }  // namespace mkdrive

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/byte_output.h"
+#include "platform/shared/byte_output.h"
 
 namespace mkdrive {
 
@@ -20,7 +20,7 @@ class FdOutput final : public ByteOutput {
   FdOutput& operator=(const FdOutput&) = delete;
 
   void put(std::string_view bytes) override;
-  void flush();
+  void flush() override;
 
  private:
   int fd_;

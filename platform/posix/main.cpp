@@ -1,10 +1,35 @@
 #include <csignal>
 
+#include <unistd.h>
+
 #include "app/run.h"
-#include "platform/command_tail.h"
+#include "platform/posix/fd_output.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_interruption.h"
+#include "platform/posix/terminal.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/shared/command_tail.h"
+#include "platform/shared/plain_line_screen.h"
+
+namespace {
+
+// The text screen is the controlling terminal, never standard output. Where the terminal
+// cannot be driven, the text goes out as plain lines: to the terminal, or to standard output
+// where there is none.
+int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
+  const mkdrive::ControllingTerminal terminal;
+  mkdrive::FdOutput out(terminal.fd() >= 0 ? terminal.fd() : STDOUT_FILENO);
+  mkdrive::PosixFileSystem files;
+  mkdrive::CursorPosition cursor;
+  if (mkdrive::can_drive(terminal.fd(), cursor)) {
+    mkdrive::TerminalScreen screen(out, terminal.fd(), cursor);
+    return mkdrive::run_mkdrive(tail, screen, files, interruption);
+  }
+  mkdrive::PlainLineScreen screen(out);
+  return mkdrive::run_mkdrive(tail, screen, files, interruption);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A write past the file-size limit must fail like any other write, so that the partly
@@ -12,13 +37,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   mkdrive::SignalInterruption interruption;
   const mkdrive::CommandTail tail(argc, argv);
-  int exit_code = 0;
-  {
-    // The screen gives the terminal back as it found it before the process ends.
-    mkdrive::TerminalScreen screen;
-    mkdrive::PosixFileSystem files;
-    exit_code = mkdrive::run_mkdrive(tail.view(), screen, files, interruption);
-  }
+  // The terminal is given back as it was found before the process ends.
+  const int exit_code = run_on_screen(tail.view(), interruption);
   interruption.end_as_interrupted();
   return exit_code;
 }

@@ -1,37 +1,32 @@
 #pragma once
 
-#include "platform/plain_line_screen.h"
 #include "platform/posix/fd_output.h"
 #include "platform/text_screen.h"
 
 namespace mkdrive {
 
-// The controlling terminal as the text screen, never standard output. Where there is no
-// terminal, or the run is in the background, or the terminal does not report its cursor in
-// time, the text goes out as plain lines: to standard output when there is no terminal, else to
-// the terminal.
+// A terminal that answered where its cursor is, driven as the text screen: every character
+// placed by cursor moves and shown as its PC glyph in the terminal's default colours. A move is
+// sent only where the terminal's cursor is not already there.
 class TerminalScreen final : public TextScreen {
  public:
-  TerminalScreen();
-  ~TerminalScreen();
-  TerminalScreen(const TerminalScreen&) = delete;
-  TerminalScreen& operator=(const TerminalScreen&) = delete;
+  TerminalScreen(FdOutput& out, int tty, CursorPosition cursor);
 
-  ScreenSize size() override;
-  CursorPosition read_cursor() override;
+  ScreenSize size() override { return size_; }
+  CursorPosition read_cursor() override { return at_; }
   void set_cursor(CursorPosition position) override;
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
-  bool can_place_cursor() override { return placed_; }
   void flush() override { out_.flush(); }
 
  private:
+  FdOutput& out_;
   const int tty_;
-  FdOutput out_;
-  PlainLineScreen plain_;
-  // True once the terminal has reported its cursor: from then on it is driven directly.
-  bool placed_ = false;
   ScreenSize size_;
+  // Where the terminal's cursor is, while that is known: after a character in a row's last
+  // column terminals differ, so the next move is always sent.
+  CursorPosition at_;
+  bool known_ = true;
 };
 
 }  // namespace mkdrive

@@ -2,73 +2,58 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/shared/cp437.h"
 
 namespace mkdrive {
 namespace {
 
 constexpr WORD kAttribute7 = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 
-HANDLE open_console() {
-  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
 }  // namespace
 
-ConsoleScreen::ConsoleScreen()
-    : console_(open_console()),
-      standard_output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      plain_(standard_output_) {}
+Console::Console()
+    : handle_(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)) {
+}
 
-ConsoleScreen::~ConsoleScreen() {
-  if (console_ != INVALID_HANDLE_VALUE) {
-    CloseHandle(console_);
+Console::~Console() {
+  if (handle_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle_);
   }
 }
 
-bool ConsoleScreen::read_console() {
+bool Console::usable() const {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (console_ == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_, &info)) {
-    return false;
-  }
+  return handle_ != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(handle_, &info);
+}
+
+ConsoleScreen::ConsoleScreen(HANDLE console) : console_(console) {
+  read_console();
+}
+
+void ConsoleScreen::read_console() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console_, &info);
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   cursor_ = info.dwCursorPosition;
   // Where the window has not followed the cursor, count from where it would have.
   window_top_ = static_cast<SHORT>(std::max<int>(info.srWindow.Top, cursor_.Y - (rows - 1)));
   size_ = {static_cast<std::uint16_t>(std::max<SHORT>(info.dwSize.X, 1)),
            static_cast<std::uint16_t>(std::clamp(rows, 1, 256))};
-  return true;
-}
-
-ScreenSize ConsoleScreen::size() {
-  return attached_ ? size_ : plain_.size();
 }
 
 CursorPosition ConsoleScreen::read_cursor() {
-  attached_ = read_console();
-  if (!attached_) {
-    return plain_.read_cursor();
-  }
   const int row = std::clamp(cursor_.Y - window_top_, 0, size_.rows - 1);
   return {static_cast<std::uint8_t>(std::min<SHORT>(cursor_.X, 255)),
           static_cast<std::uint8_t>(row)};
 }
 
 void ConsoleScreen::set_cursor(CursorPosition position) {
-  if (!attached_) {
-    plain_.set_cursor(position);
-    return;
-  }
   cursor_ = {static_cast<SHORT>(position.column), static_cast<SHORT>(window_top_ + position.row)};
   SetConsoleCursorPosition(console_, cursor_);
 }
 
 void ConsoleScreen::write_character(std::uint8_t character) {
-  if (!attached_) {
-    plain_.write_character(character);
-    return;
-  }
   const wchar_t glyph = static_cast<wchar_t>(kCp437Glyphs[character]);
   DWORD written = 0;
   WriteConsoleOutputCharacterW(console_, &glyph, 1, cursor_, &written);
@@ -76,10 +61,6 @@ void ConsoleScreen::write_character(std::uint8_t character) {
 }
 
 void ConsoleScreen::teletype(std::uint8_t control) {
-  if (!attached_) {
-    plain_.teletype(control);
-    return;
-  }
   DWORD written = 0;
   WriteConsoleA(console_, control == kLineFeed ? "\n" : "\r", 1, &written, nullptr);
   // The console moves its cursor, and on its last row scrolls or moves its window.

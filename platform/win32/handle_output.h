@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/byte_output.h"
+#include "platform/shared/byte_output.h"
 
 namespace mkdrive {
 

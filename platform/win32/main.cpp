@@ -1,7 +1,9 @@
 #include "app/run.h"
-#include "platform/command_tail.h"
+#include "platform/shared/command_tail.h"
+#include "platform/shared/plain_line_screen.h"
 #include "platform/win32/console_interruption.h"
 #include "platform/win32/console_screen.h"
+#include "platform/win32/handle_output.h"
 #include "platform/win32/win32_file_system.h"
 
 // The C runtime hands over the arguments as typed: a name such as *.x is not expanded into the
@@ -10,15 +12,28 @@ extern "C" {
 int _dowildcard = 0;
 }
 
+namespace {
+
+// The text screen is the console, never standard output; without a console the text goes to
+// standard output as plain lines.
+int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
+  const mkdrive::Console console;
+  mkdrive::Win32FileSystem files;
+  if (console.usable()) {
+    mkdrive::ConsoleScreen screen(console.handle());
+    return mkdrive::run_mkdrive(tail, screen, files, interruption);
+  }
+  mkdrive::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
+  mkdrive::PlainLineScreen screen(out);
+  return mkdrive::run_mkdrive(tail, screen, files, interruption);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   mkdrive::ConsoleInterruption interruption;
   const mkdrive::CommandTail tail(argc, argv);
-  int exit_code = 0;
-  {
-    mkdrive::ConsoleScreen screen;
-    mkdrive::Win32FileSystem files;
-    exit_code = mkdrive::run_mkdrive(tail.view(), screen, files, interruption);
-  }
+  int exit_code = run_on_screen(tail.view(), interruption);
   if (interruption.requested()) {
     exit_code = mkdrive::ConsoleInterruption::kExitInterrupted;
   }

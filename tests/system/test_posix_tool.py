@@ -3,12 +3,14 @@
 import os
 import pty
 import resource
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
 import termios
 import time
+import tty
 import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
@@ -141,39 +143,72 @@ class SmallDiskTest(WorkFolder):
         self.assertEqual(os.listdir(disk), [])
 
 
-class UnansweredTerminalTest(WorkFolder):
-    def test_plain_lines_on_a_terminal_that_does_not_answer(self):
+class PseudoTerminalTest(WorkFolder):
+    """The tool on a pseudo-terminal that the test plays itself: it answers the cursor query
+    with the reply it is given, or not at all."""
+
+    def run_on_pty(self, args, term="xterm", reply=None):
+        """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
+        in the mode it began in; gives the exit code, what reached the terminal, what reached
+        standard output, and the terminal."""
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
         slave_name = os.ttyname(slave)
-        os.close(slave)
-
-        def take_terminal():
-            os.close(os.open(slave_name, os.O_RDWR))  # a session leader's first tty is its own
-
         mode = termios.tcgetattr(master)
-        started = time.monotonic()
-        result = subprocess.run([TOOL, "work", "1"], cwd=self.dir, capture_output=True,
+        env = {name: value for name, value in os.environ.items() if name != "TERM"}
+        if term is not None:
+            env["TERM"] = term
+        tool = subprocess.Popen([TOOL, *args], cwd=self.dir, env=env, stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, start_new_session=True,
-                                preexec_fn=take_terminal, timeout=30)
-        elapsed = time.monotonic() - started
+                                # a session leader's first terminal is its own
+                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
         shown = b""
         while True:
-            try:
+            ready = select.select([master], [], [], 0.05)[0]
+            if ready:
                 chunk = os.read(master, 4096)
-            except OSError:
+                shown += chunk
+                if reply is not None and b"\x1b[6n" in chunk:
+                    os.write(master, reply)
+            elif tool.poll() is not None:
                 break
-            shown += chunk
-            if b"Mega byte in." in shown:
-                break
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout, b"")
+        out, _ = tool.communicate(timeout=30)
+        self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
+        return tool.returncode, shown, out, (master, slave)
+
+    def test_plain_lines_on_a_terminal_that_does_not_answer(self):
+        started = time.monotonic()
+        code, shown, out, (master, _) = self.run_on_pty(["work", "1"])
+        elapsed = time.monotonic() - started
+        self.assertEqual((code, out), (0, b""))
         # The tool waits half a second for the answer, no longer.
         self.assertLess(elapsed, 2)
-        self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
         self.assertTrue(shown.startswith(b"\x1b[6n"), shown)
         lines = shown[4:].decode().replace("\r\n", "\n").split("\n")
         self.assertEqual(lines, BANNER + [report("work.adf", "1"), ""])
+
+    def test_dumb_terminal_gets_plain_lines_and_no_escape_byte(self):
+        for term in (None, "", "dumb"):
+            with self.subTest(term=term):
+                code, shown, out, _ = self.run_on_pty(["work", "1"], term=term,
+                                                      reply=b"\x1b[1;1R")
+                self.assertEqual((code, out), (0, b""))
+                self.assertNotIn(b"\x1b", shown)
+                self.assertEqual(shown.decode().split("\r\n"),
+                                 BANNER + [report("work.adf", "1"), ""])
+
+    def test_keys_that_come_with_the_answer_go_back_to_the_terminal(self):
+        code, shown, _, (master, slave) = self.run_on_pty(
+            ["work", "1"], reply=b"ls\x1b[A\x1b[3;1Rpwd\r")
+        self.assertEqual(code, 0)
+        self.assertIn(report("work.adf", "1").encode(), shown)
+        # What the shell would read next, taken in raw mode so that no line end is waited for.
+        mode = termios.tcgetattr(slave)
+        tty.setraw(slave, termios.TCSANOW)
+        self.addCleanup(termios.tcsetattr, slave, termios.TCSANOW, mode)
+        self.assertTrue(select.select([slave], [], [], 5)[0], "no key came back")
+        self.assertEqual(os.read(slave, 100), b"ls\x1b[Apwd\r")
 
 
 class Terminal:
@@ -401,6 +436,20 @@ class ProgressTest(WorkFolder):
         text = wait_for_text(log, 10)
         self.assertIsNone(tool.poll(), "the fill ended before the log was read")
         self.assertEqual(text, "\n".join(BANNER) + "\n")
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class TypeAheadTest(WorkFolder):
+    def test_keys_typed_while_the_tool_starts_run_after_it(self):
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell()
+        terminal.type(f"cd '{self.dir}'; clear; sleep 1; '{TOOL}' work 1")
+        terminal.type("echo typed-ahead")
+        rows = terminal.wait_for_screen(lambda rows, _: "typed-ahead" in rows, "the typed line's output")
+        report_row = rows.index(report("work.adf", "1"))
+        self.assertEqual(list(rows[report_row - 3:report_row]), BANNER[1:])
+        self.assertIn("$ echo typed-ahead", rows[report_row + 1:])
+        self.assertEqual(os.path.getsize(self.path("work.adf")), MIB)
 
 
 # Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/byte_output.h"
-#include "platform/cp437.h"
+#include "platform/shared/byte_output.h"
+#include "platform/shared/cp437.h"
 #include "platform/text_screen.h"
 
 namespace mkdrive {
@@ -24,6 +24,7 @@ class PlainLineScreen final : public TextScreen {
   ScreenSize size() override { return {}; }
   CursorPosition read_cursor() override { return {}; }
   bool can_place_cursor() override { return false; }
+  void flush() override { out_.flush(); }
 
   void set_cursor(CursorPosition position) override {
     // The only jump back to column 0 that is not a new line is a wrap.

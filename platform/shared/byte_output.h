@@ -8,6 +8,8 @@ namespace mkdrive {
 class ByteOutput {
  public:
   virtual void put(std::string_view bytes) = 0;
+  // Sends on at once what was gathered, where bytes are gathered.
+  virtual void flush() {}
 
  protected:
   ~ByteOutput() = default;

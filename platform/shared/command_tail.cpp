@@ -1,4 +1,4 @@
-#include "platform/command_tail.h"
+#include "platform/shared/command_tail.h"
 
 namespace mkdrive {
 

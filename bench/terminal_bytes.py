@@ -1,0 +1,37 @@
+"""Runs mkdrive on a pseudo-terminal of 80 x 25 that answers its cursor query as a terminal
+would, and prints how many bytes it sent to the terminal and how many of them were cursor
+moves.  usage: terminal_bytes.py TOOL NAME SIZE"""
+
+import fcntl
+import os
+import pty
+import re
+import struct
+import sys
+import termios
+
+
+def main(tool, *args):
+    pid, master = pty.fork()
+    if pid == 0:
+        os.execv(tool, [tool, *args])
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    sent = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        if b"\x1b[6n" in chunk:
+            os.write(master, b"\x1b[1;1R")
+        sent += chunk
+    os.waitpid(pid, 0)
+    moves = re.findall(rb"\x1b\[[0-9]+;[0-9]+H", sent)
+    print(f"bytes sent to the terminal ({' '.join(args)} MiB): {len(sent)}, "
+          f"{sum(len(m) for m in moves)} of them in {len(moves)} cursor moves")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
