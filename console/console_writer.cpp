@@ -55,6 +55,10 @@ void ConsoleWriter::show_passing(std::string_view text, std::size_t unchanged) {
     }
     ++cells;
   }
+  // A shorter text leaves nothing of a longer one behind it.
+  for (std::uint8_t cell = cells; cell < passing_cells_; ++cell) {
+    write_in_row(cell, ' ');
+  }
   passing_cells_ = std::max(passing_cells_, cells);
   // Behind the text, or on the row's last cell rather than off the screen.
   screen_.set_cursor({std::min<std::uint8_t>(column_ + cells, width_ - 1), row_});

@@ -32,6 +32,8 @@ class ConsoleWriter {
   void show_passing(std::string_view text, std::size_t unchanged = 0);
   // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
   void clear_passing();
+  // The cells from the tracked cursor to the end of its row: what a passing text can use.
+  std::uint8_t passing_room() const { return static_cast<std::uint8_t>(width_ - column_); }
 
   CursorPosition cursor() const { return {column_, row_}; }
 

@@ -166,7 +166,7 @@ TEST(ConsoleWriterTest, PassingTextIsBlankedAndTheCursorGoesBack) {
   console.start_cursor();
   console.show_passing("longer");
   console.show_passing("abc");
-  EXPECT_EQ(screen.row(7), "abcger");
+  EXPECT_EQ(screen.row(7), "abc");
   EXPECT_EQ(screen.cursor(), (CursorPosition{3, 7}));
   EXPECT_EQ(console.cursor(), (CursorPosition{0, 7}));
   console.clear_passing();

@@ -108,8 +108,12 @@ TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const std::size_t width = std::min<std::size_t>(start.size.columns, 80);
   for (int percent = 0; percent <= last_percent; ++percent) {
     const FakeTextScreen::Frame& frame = frames[static_cast<std::size_t>(percent)];
-    const std::string text = ("Making work.adf: " + std::to_string(percent) + "%").substr(0, width);
+    const std::string full = "Making work.adf: " + std::to_string(percent) + "%";
+    const std::string percent_text = ": " + std::to_string(percent) + "%";
+    const std::string text = full.size() <= width ? full : frame.row;
     EXPECT_EQ(frame.row, text);
+    EXPECT_LE(text.size(), width);
+    EXPECT_EQ(text.substr(text.size() - percent_text.size()), percent_text) << text;
     // The report begins at column 0 of the row below the banner, so the cursor stands behind
     // the text, or on the row's last cell.
     EXPECT_EQ(frame.cursor.column, std::min(text.size(), width - 1)) << text;
@@ -130,13 +134,11 @@ INSTANTIATE_TEST_SUITE_P(StartsAndEndings, ProgressLineTest,
                                             ::testing::ValuesIn(kEndings)),
                          case_name);
 
-TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutAtItsEnd) {
+TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
   const std::string name(70, 'n');
   FakeTextScreen screen({80, 25}, {0, 0});
   FakeFileSystem files;
   ASSERT_EQ(run_mkdrive(" " + name + " 1", screen, files), 0);
-  ASSERT_FALSE(screen.frames.empty());
-  const std::string full = "Making " + name + ".adf: 0%";
   std::vector<std::string> rows;
   for (const FakeTextScreen::Frame& frame : screen.frames) {
     if (frame.row.rfind("Making", 0) == 0) {
@@ -145,10 +147,34 @@ TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutAtItsEnd) {
     }
   }
   ASSERT_EQ(rows.size(), 101u);
-  EXPECT_EQ(rows.front(), full.substr(0, 80));
-  EXPECT_EQ(rows.back(), full.substr(0, 80));
+  EXPECT_EQ(rows.front(), "Making " + std::string(68, 'n') + "~: 0%");
+  EXPECT_EQ(rows[50], "Making " + std::string(67, 'n') + "~: 50%");
+  EXPECT_EQ(rows.back(), "Making " + std::string(66, 'n') + "~: 100%");
   EXPECT_EQ(screen.off_screen_sets, 0);
 }
+
+struct NarrowRow {
+  const char* name;
+  std::size_t room;
+  int percent;
+  const char* line;
+};
+
+class NarrowRowTest : public ::testing::TestWithParam<NarrowRow> {};
+
+TEST_P(NarrowRowTest, ThePercentageAlwaysShows) {
+  const NarrowRow& row = GetParam();
+  EXPECT_EQ(ProgressLine::line_for(TextField("work.adf"), row.percent, row.room).view(), row.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, NarrowRowTest,
+                         ::testing::Values(NarrowRow{"Wide", 80, 37, "Making work.adf: 37%"},
+                                           NarrowRow{"ExactlyFits", 20, 37, "Making work.adf: 37%"},
+                                           NarrowRow{"OneShort", 19, 37, "Making work.a~: 37%"},
+                                           NarrowRow{"OneLetterLeft", 14, 37, "Making w~: 37%"},
+                                           NarrowRow{"NoLetterLeft", 13, 100, "100%"},
+                                           NarrowRow{"PercentAlone", 5, 7, "7%"}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace mkdrive

@@ -2,6 +2,7 @@
 
 import os
 import pty
+import re
 import resource
 import select
 import shutil
@@ -425,6 +426,26 @@ class ProgressTest(WorkFolder):
         self.assertEqual(terminal.exit_code(rc), 0)
         self.assertEqual(terminal.screen(), BANNER + [report("big.adf", "400")] + [""] * 20)
         self.assertEqual(terminal.cursor(), (0, 5))
+
+    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+    def test_long_name_in_a_narrow_row_is_cut_so_that_the_percentage_shows(self):
+        name = "abcdefghijklmnopqrstuvwxyz"
+        os.symlink("/dev/null", self.path(name + ".adf"))
+        terminal = Terminal(self, 20, 10)
+        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "400"])
+        seen = []
+
+        # The banner takes seven rows of 20 columns.
+        def during(rows, cursor):
+            match = re.fullmatch(r"(Making abcdefgh?~: |)([0-9]{1,3})%", rows[7])
+            if match and cursor == (min(len(rows[7]), 19), 7):
+                seen.append(int(match.group(2)))
+            return len(set(seen)) >= 2 or os.path.exists(rc)
+
+        terminal.wait_for_screen(during, "the progress line", settle=False)
+        self.assertGreaterEqual(len(set(seen)), 2, f"no rising percentage was seen: {seen}")
+        self.assertEqual(seen, sorted(seen))
+        self.assertEqual(terminal.exit_code(rc), 0)
 
     def test_plain_lines_reach_a_log_before_the_fill_ends(self):
         log = self.path("log")
