@@ -350,6 +350,14 @@ class TerminalScreenTest(WorkFolder):
         self.assertEqual(screen[9:16], ["", "", "", BANNER[2], BANNER[3], USAGE, ""])
         self.assertEqual(terminal.cursor(), (0, 15))
 
+    def test_rows_past_one_hundred(self):
+        terminal = Terminal(self, 80, 120)
+        self.assertEqual(terminal.run(self.at(104, 0), ["work", "1"]), 0)
+        screen = terminal.screen()
+        self.assertEqual(screen[:104], [""] * 104)
+        self.assertEqual(screen[104:111], BANNER + [report("work.adf", "1"), "", ""])
+        self.assertEqual(terminal.cursor(), (0, 109))
+
     def test_every_line_scrolls_from_the_bottom_row(self):
         for columns, rows in ((80, 25), (120, 40)):
             with self.subTest(size=(columns, rows)):

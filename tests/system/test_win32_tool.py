@@ -144,6 +144,15 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
         self.assertEqual(cursor, (0, 24))
 
+    def test_buffer_taller_than_the_window(self):
+        # A real console keeps thousands of rows: after 60 lines the window shows rows 36 to 60
+        # of its buffer, and the tool's rows count from the window's top.
+        code, cursor, rows = self.run_on_console(" work 1", fill="60/300")
+        self.assertEqual(code, 0)
+        self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
+        self.assertEqual(rows[-7], "line59")
+        self.assertEqual(cursor, (0, 24))
+
     def test_quoted_name_with_a_blank_shows_usage_on_the_console(self):
         code, cursor, rows = self.run_on_console(' "my disk" 1')
         self.assertEqual(code, 2)
@@ -220,8 +229,10 @@ class CmdPromptTest(WinePrefix):
                               env=env or self.env, capture_output=True, check=True,
                               timeout=20).stdout.decode()
 
-    def rows(self):
-        return (self.tmux("capture-pane", "-p").split("\n") + [""] * 25)[:25]
+    def rows(self, colours=False):
+        """The pane's rows; with colours, each with the escape sequences of its attributes."""
+        text = self.tmux("capture-pane", "-p", *(["-e"] if colours else []))
+        return (text.split("\n") + [""] * 25)[:25]
 
     def type(self, line):
         self.tmux("send-keys", "-l", line)
@@ -263,6 +274,19 @@ class CmdPromptTest(WinePrefix):
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
+
+    def test_text_comes_in_the_default_colours_after_color_1f(self):
+        prompt = windows_path(self.dir) + ">"
+        self.type("color 1F")
+        self.wait_for_prompt(prompt, "color 1F")
+        rows = self.type_line(prompt, "mkdrive.exe work 1")
+        at = self.rows().index(rows[0])
+        # Attribute 7 is the console's default colours, which the pane shows as 39 and 49;
+        # around the tool's text the console stays white on blue.
+        shown = self.rows(colours=True)[at + 3:at + 6]
+        for row, text in zip(shown, BANNER[2:] + [report("work.adf", "1")]):
+            self.assertTrue(row.startswith("\x1b[39m\x1b[49m" + text + "\x1b[97m\x1b[44m"),
+                            repr(row))
 
     def test_ctrl_c_while_filling_takes_the_file_back(self):
         prompt = windows_path(self.dir) + ">"

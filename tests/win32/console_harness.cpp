@@ -1,6 +1,8 @@
-// console_harness.exe DUMP FILL OUTPUT COMMAND-LINE [INTERRUPT-AT-FILE]
+// console_harness.exe DUMP FILL[/BUFFER-ROWS] OUTPUT COMMAND-LINE [INTERRUPT-AT-FILE]
 //
-// Prints FILL numbered lines and a prompt on the console (none when FILL is 0), runs
+// Makes the console's buffer BUFFER-ROWS tall where given, as a real console's is, while its
+// window stays as it was. Prints FILL numbered lines and a prompt on the console (none when
+// FILL is 0), runs
 // COMMAND-LINE exactly as given, with its standard output sent to the file OUTPUT ("-" keeps the
 // console's), then saves the console as the program left it to DUMP, in UTF-8: a first line
 // "exit CODE cursor COLUMN ROW size COLUMNS ROWS", then every row of the window.
@@ -84,6 +86,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
   const int fill = _wtoi(argv[2]);
+  if (const wchar_t* buffer_rows = std::wcschr(argv[2], L'/')) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(console, &info);
+    SetConsoleScreenBufferSize(console,
+                               {info.dwSize.X, static_cast<SHORT>(_wtoi(buffer_rows + 1))});
+  }
   for (int line = 0; line < fill; ++line) {
     const std::wstring text = L"line" + std::to_wstring(line) + L"\n";
     DWORD written = 0;
