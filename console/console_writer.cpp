@@ -5,18 +5,44 @@
 namespace mkdrive {
 
 void ConsoleWriter::start_cursor() {
+  take_size(screen_.size());
   const CursorPosition position = screen_.read_cursor();
-  const ScreenSize size = screen_.size();
-  // A screen other than 80 x 25 still scrolls at its own bottom row, and a narrower one wraps
-  // at its own width, so that the tracked cursor and the screen's never part.
-  width_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.columns, 1, kWidth));
-  bottom_row_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.rows, 1, 256) - 1);
   column_ = position.column;
   row_ = std::min(position.row, bottom_row_);
   can_place_cursor_ = screen_.can_place_cursor();
 }
 
+void ConsoleWriter::take_size(ScreenSize size) {
+  // A screen other than 80 x 25 still scrolls at its own bottom row, and a narrower one wraps
+  // at its own width, so that the tracked cursor and the screen's never part.
+  width_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.columns, 1, kWidth));
+  bottom_row_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.rows, 1, 256) - 1);
+}
+
+void ConsoleWriter::follow_resize() {
+  if (!screen_.take_resize()) {
+    return;
+  }
+  const ScreenSize size = screen_.size();
+  const CursorPosition at = screen_.read_cursor();
+  take_size(size);
+  // The screen's cursor stands behind the passing text, or on the tracked cursor where there
+  // is none. A terminal that rewraps its rows to the new width keeps it behind that text, so
+  // the tracked cursor lies as many cells before it in reading order.
+  const int columns = std::max<int>(size.columns, 1);
+  const int start = std::max(at.row * columns + at.column - passing_cursor_, 0);
+  row_ = static_cast<std::uint8_t>(std::min(start / columns, int{bottom_row_}));
+  column_ = static_cast<std::uint8_t>(std::min(start % columns, width_ - 1));
+  if (passing_cells_ > 0) {
+    // However the terminal rewrapped the passing text, nothing but it lies from its start on.
+    screen_.clear_below(cursor());
+    passing_cells_ = 0;
+    passing_cursor_ = 0;
+  }
+}
+
 void ConsoleWriter::show_text(std::string_view text) {
+  follow_resize();
   for (char c : text) {
     if (c == '\0') {
       break;
@@ -35,6 +61,7 @@ void ConsoleWriter::show_text(std::string_view text) {
 }
 
 void ConsoleWriter::end_line() {
+  follow_resize();
   new_line();
   column_ = 0;
   row_ = std::min<std::uint8_t>(row_ + 1, bottom_row_);
@@ -44,6 +71,10 @@ void ConsoleWriter::end_line() {
 void ConsoleWriter::show_passing(std::string_view text, std::size_t unchanged) {
   if (!can_place_cursor_) {
     return;
+  }
+  follow_resize();
+  if (passing_cells_ == 0) {
+    unchanged = 0;  // nothing of an earlier text is on the screen any more
   }
   std::uint8_t cells = 0;
   for (char c : text) {
@@ -61,11 +92,13 @@ void ConsoleWriter::show_passing(std::string_view text, std::size_t unchanged) {
   }
   passing_cells_ = std::max(passing_cells_, cells);
   // Behind the text, or on the row's last cell rather than off the screen.
-  screen_.set_cursor({std::min<std::uint8_t>(column_ + cells, width_ - 1), row_});
+  passing_cursor_ = std::min(cells, static_cast<std::uint8_t>(width_ - 1 - column_));
+  screen_.set_cursor({static_cast<std::uint8_t>(column_ + passing_cursor_), row_});
   screen_.flush();
 }
 
 void ConsoleWriter::clear_passing() {
+  follow_resize();
   if (passing_cells_ == 0) {
     return;
   }
@@ -73,6 +106,7 @@ void ConsoleWriter::clear_passing() {
     write_in_row(cell, ' ');
   }
   passing_cells_ = 0;
+  passing_cursor_ = 0;
   screen_.set_cursor(cursor());
   screen_.flush();
 }

@@ -9,7 +9,9 @@
 namespace mkdrive {
 
 // Shows text at a cursor position that it tracks itself, wrapping at 80 columns (or the
-// screen's width, where narrower) and scrolling at the screen's bottom row.
+// screen's width, where narrower) and scrolling at the screen's bottom row. When the screen
+// changes its size, the tracked cursor, the width and the bottom row follow it before the next
+// text is shown.
 class ConsoleWriter {
  public:
   static constexpr std::uint8_t kWidth = 80;
@@ -39,6 +41,10 @@ class ConsoleWriter {
 
  private:
   void new_line();
+  // Takes the screen's width and bottom row.
+  void take_size(ScreenSize size);
+  // Follows a change of the screen's size, if there was one, and takes a passing text away.
+  void follow_resize();
   // Writes the character offset cells to the right of the tracked cursor.
   void write_in_row(std::uint8_t offset, std::uint8_t character);
 
@@ -50,6 +56,8 @@ class ConsoleWriter {
   bool can_place_cursor_ = false;
   // Cells from the tracked column on that passing texts have used.
   std::uint8_t passing_cells_ = 0;
+  // How many cells behind the tracked cursor a passing text left the screen's cursor.
+  std::uint8_t passing_cursor_ = 0;
 };
 
 }  // namespace mkdrive

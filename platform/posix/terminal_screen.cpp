@@ -1,14 +1,60 @@
 #include "platform/posix/terminal_screen.h"
 
+#include <algorithm>
+#include <csignal>
+
+#include <signal.h>
+
 #include "platform/posix/terminal.h"
 #include "platform/shared/decimal.h"
 #include "platform/shared/plain_line_screen.h"
 
 namespace mkdrive {
 
+namespace {
+
+volatile std::sig_atomic_t window_resized = 0;
+
+void note_resize(int) {
+  window_resized = 1;
+}
+
+}  // namespace
+
 TerminalScreen::TerminalScreen(FdOutput& out, int tty, CursorPosition cursor)
     : out_(out), tty_(tty), size_(terminal_size(tty)), at_(cursor) {
+  struct sigaction action {};
+  action.sa_handler = note_resize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
+}
+
+TerminalScreen::~TerminalScreen() {
+  std::signal(SIGWINCH, SIG_DFL);
+}
+
+bool TerminalScreen::take_resize() {
+  if (window_resized == 0) {
+    return false;
+  }
+  window_resized = 0;
+  flush();
+  size_ = terminal_size(tty_);
+  // Where the terminal does not say (keys waiting, no answer), its cursor is taken to have
+  // stayed where it was, as far as the new size allows.
+  if (!query_cursor(tty_, at_)) {
+    at_ = {static_cast<std::uint8_t>(std::min<int>(at_.column, size_.columns - 1)),
+           static_cast<std::uint8_t>(std::min<int>(at_.row, size_.rows - 1))};
+  }
+  known_ = false;
+  return true;
+}
+
+void TerminalScreen::clear_below(CursorPosition from) {
+  set_cursor(from);
+  out_.put("\x1b[J");
 }
 
 void TerminalScreen::set_cursor(CursorPosition position) {

@@ -7,10 +7,14 @@ namespace mkdrive {
 
 // A terminal that answered where its cursor is, driven as the text screen: every character
 // placed by cursor moves and shown as its PC glyph in the terminal's default colours. A move is
-// sent only where the terminal's cursor is not already there.
+// sent only where the terminal's cursor is not already there. When its window is resized
+// (SIGWINCH), it asks the terminal again for its size and cursor.
 class TerminalScreen final : public TextScreen {
  public:
   TerminalScreen(FdOutput& out, int tty, CursorPosition cursor);
+  ~TerminalScreen();
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
 
   ScreenSize size() override { return size_; }
   CursorPosition read_cursor() override { return at_; }
@@ -18,6 +22,8 @@ class TerminalScreen final : public TextScreen {
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
   void flush() override { out_.flush(); }
+  bool take_resize() override;
+  void clear_below(CursorPosition from) override;
 
  private:
   FdOutput& out_;

@@ -467,6 +467,64 @@ class ProgressTest(WorkFolder):
         self.assertEqual(text, "\n".join(BANNER) + "\n")
 
 
+# Window sizes before and after a resize during the fill, and the lines printed before the run:
+# none from the top of a cleared screen, 30 to start from the bottom row.
+RESIZES = [
+    ("grow at the bottom", (80, 25), (132, 43), 30),
+    ("narrow from the top", (80, 25), (40, 25), 0),
+    ("narrow at the bottom", (80, 25), (40, 25), 30),
+    ("grow from tiny", (20, 5), (80, 25), 0),
+    ("shorten at the bottom", (80, 25), (80, 10), 30),
+    ("heighten from the top", (80, 25), (80, 43), 0),
+    ("widen at the bottom", (40, 25), (100, 25), 30),
+]
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class ResizeTest(WorkFolder):
+    """The window resized during a long fill (a link to /dev/null): the screen must end with
+    the banner as the terminal now shows it, the report right below it at the new width, and
+    nothing else changed."""
+
+    def test_resized_window(self):
+        for name, size, new_size, lines in RESIZES:
+            with self.subTest(name):
+                self.resize_during_fill(size, new_size, lines)
+
+    def resize_during_fill(self, size, new_size, lines):
+        link = self.path("big.adf")
+        if not os.path.lexists(link):
+            os.symlink("/dev/null", link)
+        terminal = Terminal(self, *size)
+        setup = TerminalScreenTest.CLEAR + "".join(rf"line{i}\n" for i in range(lines))
+        rc = terminal.start(setup, ["big", "600"])
+        terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") for r in rows),
+                                 "the progress line", settle=False)
+        terminal.tmux("resize-window", "-t", "t", "-x", str(new_size[0]), "-y", str(new_size[1]))
+        self.assertFalse(os.path.exists(rc), "the fill ended before the window was resized")
+        self.assertEqual(terminal.exit_code(rc), 0)
+        terminal.rows = new_size[1]
+        rows, cursor = terminal.snapshot()
+        width = min(new_size[0], 80)
+        line = report("big.adf", "600")
+        wrapped = [line[i:i + width] for i in range(0, len(line), width)]
+        at = rows.index(wrapped[0])
+        self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
+        self.assertEqual(set(rows[at + len(wrapped):]), {""})
+        self.assertEqual(cursor, (0, at + len(wrapped)))
+        # Rows that the terminal wrapped read as their lines again when joined, but for the
+        # blanks that the pane does not keep at a row's end.
+        def joined(texts):
+            return "".join(texts).replace(" ", "")
+
+        expected = joined(([f"line{lines - 1}"] if lines else []) + BANNER)
+        if lines:
+            self.assertTrue(joined(rows[:at]).endswith(expected), rows)
+        else:
+            self.assertEqual(joined(rows[:at]), expected, rows)
+        terminal.tmux("kill-server")
+
+
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class TypeAheadTest(WorkFolder):
     def test_keys_typed_while_the_tool_starts_run_after_it(self):
