@@ -23,21 +23,16 @@ void ConsoleWriter::follow_resize() {
   if (!screen_.take_resize()) {
     return;
   }
-  const ScreenSize size = screen_.size();
+  take_size(screen_.size());
+  // The screen's cursor rests on the tracked cursor, at the start of any passing text, and
+  // stays on that cell whether the terminal rewraps its rows to the new width or cuts them.
   const CursorPosition at = screen_.read_cursor();
-  take_size(size);
-  // The screen's cursor stands behind the passing text, or on the tracked cursor where there
-  // is none. A terminal that rewraps its rows to the new width keeps it behind that text, so
-  // the tracked cursor lies as many cells before it in reading order.
-  const int columns = std::max<int>(size.columns, 1);
-  const int start = std::max(at.row * columns + at.column - passing_cursor_, 0);
-  row_ = static_cast<std::uint8_t>(std::min(start / columns, int{bottom_row_}));
-  column_ = static_cast<std::uint8_t>(std::min(start % columns, width_ - 1));
+  column_ = std::min<std::uint8_t>(at.column, width_ - 1);
+  row_ = std::min(at.row, bottom_row_);
   if (passing_cells_ > 0) {
     // However the terminal rewrapped the passing text, nothing but it lies from its start on.
     screen_.clear_below(cursor());
     passing_cells_ = 0;
-    passing_cursor_ = 0;
   }
 }
 
@@ -91,9 +86,9 @@ void ConsoleWriter::show_passing(std::string_view text, std::size_t unchanged) {
     write_in_row(cell, ' ');
   }
   passing_cells_ = std::max(passing_cells_, cells);
-  // Behind the text, or on the row's last cell rather than off the screen.
-  passing_cursor_ = std::min(cells, static_cast<std::uint8_t>(width_ - 1 - column_));
-  screen_.set_cursor({static_cast<std::uint8_t>(column_ + passing_cursor_), row_});
+  // The cursor rests where the text begins: a cell that every terminal keeps through a resize,
+  // where the end of a row may be cut or rewrapped.
+  screen_.set_cursor(cursor());
   screen_.flush();
 }
 
@@ -106,7 +101,6 @@ void ConsoleWriter::clear_passing() {
     write_in_row(cell, ' ');
   }
   passing_cells_ = 0;
-  passing_cursor_ = 0;
   screen_.set_cursor(cursor());
   screen_.flush();
 }

@@ -28,7 +28,8 @@ class ConsoleWriter {
   void end_line();
 
   // Shows a passing text where the next text will begin, without moving the tracked cursor: cut
-  // at the end of the row, never wrapping or scrolling, with the screen's cursor left behind it.
+  // at the end of the row, never wrapping or scrolling, with the screen's cursor left where it
+  // begins.
   // Only on a screen that can place its cursor; plain lines never carry it. The first
   // `unchanged` characters are those of the last passing text, already on the screen.
   void show_passing(std::string_view text, std::size_t unchanged = 0);
@@ -56,8 +57,6 @@ class ConsoleWriter {
   bool can_place_cursor_ = false;
   // Cells from the tracked column on that passing texts have used.
   std::uint8_t passing_cells_ = 0;
-  // How many cells behind the tracked cursor a passing text left the screen's cursor.
-  std::uint8_t passing_cursor_ = 0;
 };
 
 }  // namespace mkdrive

@@ -167,7 +167,7 @@ TEST(ConsoleWriterTest, PassingTextIsBlankedAndTheCursorGoesBack) {
   console.show_passing("longer");
   console.show_passing("abc");
   EXPECT_EQ(screen.row(7), "abc");
-  EXPECT_EQ(screen.cursor(), (CursorPosition{3, 7}));
+  EXPECT_EQ(screen.cursor(), (CursorPosition{0, 7}));
   EXPECT_EQ(console.cursor(), (CursorPosition{0, 7}));
   console.clear_passing();
   EXPECT_EQ(screen.row(7), "");
@@ -186,7 +186,7 @@ TEST(ConsoleWriterTest, PassingTextWritesOnlyWhatChanged) {
   console.show_passing("done: 10%", 6);
   EXPECT_EQ(screen.row(0), "XXXXXX10%");
   EXPECT_EQ(screen.characters_written, 8 + 3);
-  EXPECT_EQ(screen.cursor(), (CursorPosition{9, 0}));
+  EXPECT_EQ(screen.cursor(), (CursorPosition{0, 0}));
 }
 
 TEST(ConsoleWriterTest, PassingTextIsCutAtTheRowsEndAndNeverScrolls) {
@@ -195,7 +195,7 @@ TEST(ConsoleWriterTest, PassingTextIsCutAtTheRowsEndAndNeverScrolls) {
   console.start_cursor();
   console.show_passing("0123456789");
   EXPECT_EQ(screen.row(24), std::string(14, ' ') + "012345");
-  EXPECT_EQ(screen.cursor(), (CursorPosition{19, 24}));
+  EXPECT_EQ(screen.cursor(), (CursorPosition{14, 24}));
   EXPECT_EQ(screen.scrolls, 0);
   console.clear_passing();
   EXPECT_EQ(screen.row(24), "");

@@ -114,9 +114,8 @@ TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
     EXPECT_EQ(frame.row, text);
     EXPECT_LE(text.size(), width);
     EXPECT_EQ(text.substr(text.size() - percent_text.size()), percent_text) << text;
-    // The report begins at column 0 of the row below the banner, so the cursor stands behind
-    // the text, or on the row's last cell.
-    EXPECT_EQ(frame.cursor.column, std::min(text.size(), width - 1)) << text;
+    // The report begins at column 0 of the row below the banner, where the cursor rests.
+    EXPECT_EQ(frame.cursor.column, 0) << text;
     EXPECT_EQ(frame.cursor.row, frames[0].cursor.row);
   }
 }
@@ -143,7 +142,7 @@ TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
   for (const FakeTextScreen::Frame& frame : screen.frames) {
     if (frame.row.rfind("Making", 0) == 0) {
       rows.push_back(frame.row);
-      EXPECT_EQ(frame.cursor, (CursorPosition{79, 4}));
+      EXPECT_EQ(frame.cursor, (CursorPosition{0, 4}));
     }
   }
   ASSERT_EQ(rows.size(), 101u);

@@ -418,11 +418,10 @@ class ProgressTest(WorkFolder):
         seen = []
 
         # The percentage changes faster than the screen settles: a read counts when it holds a
-        # whole draw, the cursor behind its text.
+        # whole draw, the cursor back where the text begins.
         def during(rows, cursor):
             percent = progress_percent(rows[4], "big.adf")
-            if percent is not None and percent < 100 and \
-                    cursor == (len(f"Making big.adf: {percent}%"), 4):
+            if percent is not None and percent < 100 and cursor == (0, 4):
                 seen.append((list(rows[:4]), percent))
             return len(seen) >= 2 or os.path.exists(rc)
 
@@ -446,7 +445,7 @@ class ProgressTest(WorkFolder):
         # The banner takes seven rows of 20 columns.
         def during(rows, cursor):
             match = re.fullmatch(r"(Making abcdefgh?~: |)([0-9]{1,3})%", rows[7])
-            if match and cursor == (min(len(rows[7]), 19), 7):
+            if match and cursor == (0, 7):
                 seen.append(int(match.group(2)))
             return len(set(seen)) >= 2 or os.path.exists(rc)
 
