@@ -12,7 +12,7 @@ import unittest
 import zipfile
 
 from expectations import drive_bytes, report
-from test_dos_tool import CONFIG, DOSBOX
+from test_dos_tool import DOSBOX, run_dosbox
 from test_win32_tool import WINE, WinePrefix
 
 DIST_DIR = os.path.abspath(os.environ.get("MKDRIVE_DIST_DIR", "dist"))
@@ -105,15 +105,9 @@ class DosDisksTest(Folder):
         self.assertEqual(os.path.getsize(image), 1474560)
         drive = self.path("c")
         os.mkdir(drive)
-        lines = ["@echo off", f"imgmount a {image} -t floppy", f"mount c {drive}", "c:",
-                 "A:\\MKDRIVE.COM WORK 1", "copy A:\\MKDRIVE.TXT C:\\", "exit"]
-        config = self.path("dosbox.conf")
-        with open(config, "w") as f:
-            f.write(CONFIG + "\n".join(lines) + "\n")
-        env = {**os.environ, "HOME": self.dir, "SDL_VIDEODRIVER": "dummy",
-               "SDL_AUDIODRIVER": "dummy"}
-        subprocess.run(["timeout", "120", DOSBOX, "-conf", config], env=env, cwd=self.dir,
-                       stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        run_dosbox(self.dir, ["@echo off", f"imgmount a {image} -t floppy", f"mount c {drive}",
+                              "c:", "A:\\MKDRIVE.COM WORK 1", "copy A:\\MKDRIVE.TXT C:\\",
+                              "exit"])
         self.assertEqual(sorted(os.listdir(drive)), ["MKDRIVE.TXT", "WORK.ADF"])
         self.assert_drive(os.path.join(drive, "WORK.ADF"), 1)
         with open(os.path.join(drive, "MKDRIVE.TXT"), "rb") as text:

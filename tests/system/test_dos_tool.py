@@ -45,6 +45,17 @@ ERRORLEVEL_LINES = ["IF ERRORLEVEL 1 ECHO X>>EL.TXT", "IF ERRORLEVEL 2 ECHO X>>E
                     "IF ERRORLEVEL 3 ECHO X>>EL.TXT"]
 
 
+def run_dosbox(folder, lines):
+    """Runs DOSBox without a display, with the lines as its autoexec, in folder, which also
+    holds its configuration and stands as its home."""
+    config = os.path.join(folder, "dosbox.conf")
+    with open(config, "w") as f:
+        f.write(CONFIG + "\n".join(lines) + "\n")
+    env = {**os.environ, "HOME": folder, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+    subprocess.run(["timeout", "120", DOSBOX, "-conf", config], env=env, cwd=folder,
+                   stdin=subprocess.DEVNULL, capture_output=True, check=True)
+
+
 class DosScreen:
     """SCREEN.BIN as SCRDUMP.COM saved it: 80 x 25 cells of character and attribute, then the
     cursor's column and row."""
@@ -69,15 +80,9 @@ class DosSession(unittest.TestCase):
     def run_dos(self, command, before=(), mounts=()):
         """Runs command in DOSBox after the lines before, then saves the screen and the
         ERRORLEVEL; gives the screen and the level."""
-        lines = ["@echo off", *(f"mount {d} {p}" for d, p in mounts), f"mount c {self.drive}",
-                 "c:", *before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM", "exit"]
-        config = os.path.join(self.dir, "dosbox.conf")
-        with open(config, "w") as f:
-            f.write(CONFIG + "\n".join(lines) + "\n")
-        env = {**os.environ, "HOME": self.dir, "SDL_VIDEODRIVER": "dummy",
-               "SDL_AUDIODRIVER": "dummy"}
-        subprocess.run(["timeout", "120", DOSBOX, "-conf", config], env=env, cwd=self.dir,
-                       stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        run_dosbox(self.dir, ["@echo off", *(f"mount {d} {p}" for d, p in mounts),
+                              f"mount c {self.drive}", "c:", *before, command,
+                              *ERRORLEVEL_LINES, "SCRDUMP.COM", "exit"])
         with open(os.path.join(self.drive, "SCREEN.BIN"), "rb") as f:
             screen = DosScreen(f.read())
         os.remove(os.path.join(self.drive, "SCREEN.BIN"))
