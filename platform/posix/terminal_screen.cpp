@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/posix/terminal.h"
 #include "platform/shared/decimal.h"
@@ -43,8 +44,9 @@ bool TerminalScreen::take_resize() {
   flush();
   size_ = terminal_size(tty_);
   // Where the terminal does not say (keys waiting, no answer), its cursor is taken to have
-  // stayed where it was, as far as the new size allows.
-  if (!query_cursor(tty_, at_)) {
+  // stayed where it was, as far as the new size allows. A run sent to the background may not
+  // ask: changing the terminal's mode would stop it.
+  if (tcgetpgrp(tty_) != getpgrp() || !query_cursor(tty_, at_)) {
     at_ = {static_cast<std::uint8_t>(std::min<int>(at_.column, size_.columns - 1)),
            static_cast<std::uint8_t>(std::min<int>(at_.row, size_.rows - 1))};
   }
