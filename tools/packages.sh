@@ -1,7 +1,6 @@
 # The Debian packages of tools/packages.txt, for scripts that source this file.
-# Sets `build_packages` to those that building the tool needs, `packages` to all of them, and
-# `missing_packages` to those of `packages` not installed; `missing_from NAME...` prints the
-# given packages that are not installed, one a line.
+# Sets `build_packages` to those that building the tool needs and `packages` to all of them;
+# `missing_from NAME...` prints the given packages that are not installed, one a line.
 packages_file="$(dirname "${BASH_SOURCE[0]}")/packages.txt"
 
 # The package names under the given headings ("build", "tests"), in the file's order.
@@ -22,4 +21,3 @@ missing_from() {
 
 mapfile -t build_packages < <(packages_under build)
 mapfile -t packages < <(packages_under build tests)
-mapfile -t missing_packages < <(missing_from "${packages[@]}")

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include "platform/posix/signal_handler.h"
+
 namespace mkdrive {
 namespace {
 
@@ -14,13 +16,9 @@ constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t SignalInterruption::caught_ = 0;
 
 SignalInterruption::SignalInterruption() {
-  struct sigaction action {};
-  action.sa_handler = catch_signal;
-  sigemptyset(&action.sa_mask);
   // Writes to the terminal go on where they were; the fill asks for the signal between passes.
-  action.sa_flags = SA_RESTART;
   for (int number : kCaughtSignals) {
-    sigaction(number, &action, nullptr);
+    handle_signal(number, catch_signal);
   }
 }
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <csignal>
 
-#include <signal.h>
 #include <unistd.h>
 
+#include "platform/posix/signal_handler.h"
 #include "platform/posix/terminal.h"
 #include "platform/shared/decimal.h"
 #include "platform/shared/plain_line_screen.h"
 
 namespace mkdrive {
-
 namespace {
 
 volatile std::sig_atomic_t window_resized = 0;
@@ -24,11 +23,7 @@ void note_resize(int) {
 
 TerminalScreen::TerminalScreen(FdOutput& out, int tty, CursorPosition cursor)
     : out_(out), tty_(tty), size_(terminal_size(tty)), at_(cursor) {
-  struct sigaction action {};
-  action.sa_handler = note_resize;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
+  handle_signal(SIGWINCH, note_resize);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
 }
 
