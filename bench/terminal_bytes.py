@@ -14,7 +14,8 @@ import termios
 def main(tool, *args):
     pid, master = pty.fork()
     if pid == 0:
-        os.execv(tool, [tool, *args])
+        # A terminal that can place its cursor, whatever this run was started from.
+        os.execve(tool, [tool, *args], {**os.environ, "TERM": "xterm"})
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     sent = b""
     while True:

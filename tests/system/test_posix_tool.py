@@ -641,6 +641,7 @@ class InterruptWithoutTerminalTest(WorkFolder):
         mode = termios.tcgetattr(master)
         tool = subprocess.Popen([TOOL, "work", "1"], cwd=self.dir, stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, start_new_session=True,
+                                env={**os.environ, "TERM": "xterm"},
                                 preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
         self.addCleanup(tool.kill)
         self.assertEqual(os.read(master, 4), b"\x1b[6n")
