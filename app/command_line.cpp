@@ -3,22 +3,24 @@
 namespace mkdrive {
 
 SplitCommand split_command_text(const TextField& command_text) {
-  if (command_text.empty()) {
-    return {};
-  }
-  const TextField rest = command_text.part(2, command_text.length());
+  // The first character, the blank after the program's name, is dropped: the scan begins
+  // behind it, and an empty command text finds no blank.
+  const std::string_view text = command_text.view();
   std::size_t blank_count = 0;
-  std::size_t blank_position = 0;
-  for (std::size_t position = 1; position <= rest.length(); ++position) {
-    if (rest[position - 1] == ' ') {
+  std::size_t blank = 0;
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    if (text[at] == ' ') {
       ++blank_count;
-      blank_position = position;
+      blank = at;
     }
   }
-  if (blank_count != 1) {
-    return {};
+  SplitCommand command;
+  if (blank_count == 1) {
+    command.has_parts = true;
+    command.name_text.append({text.data() + 1, blank - 1});
+    command.size_text.append({text.data() + blank + 1, text.size() - blank - 1});
   }
-  return {true, rest.part(1, blank_position - 1), rest.part(blank_position + 1, rest.length())};
+  return command;
 }
 
 std::int16_t parse_size(const TextField& size_text) {

@@ -6,7 +6,7 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
                                  FillObserver* observer) {
   channel_.create_file(file_name);
   if (channel_.status() != kStatusOk) {
-    return {false, channel_.status()};
+    return {MakeOutcome::kFailed, channel_.status()};
   }
   // One system write per record and a status test after each: a single lost record would shift
   // every record after it. The observer hears of every pass finished, the last one included,
@@ -14,18 +14,18 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   for (int pass = 0;; ++pass) {
     if (!go_on(observer, pass)) {
       discard(file_name);
-      return {false, kStatusOk, true};
+      return {MakeOutcome::kStopped};
     }
     if (pass == kOuterPasses) {
       break;
     }
     for (int block = 1; block <= size_number; ++block) {
       for (int record = 0; record < kRecordsPerBlock; ++record) {
-        channel_.write_text(filler_);
+        channel_.write_text(kFiller);
         if (channel_.status() != kStatusOk) {
           const FileStatus cause = channel_.status();
           discard(file_name);
-          return {false, cause};
+          return {MakeOutcome::kFailed, cause};
         }
       }
     }
@@ -33,9 +33,9 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   channel_.close_file();
   if (channel_.status() != kStatusOk) {
     // The file is complete but the system refused to close it; it stays as the system has it.
-    return {false, channel_.status()};
+    return {MakeOutcome::kFailed, channel_.status()};
   }
-  return {true, kStatusOk};
+  return {};
 }
 
 void DriveFileWriter::discard(const TextField& file_name) {

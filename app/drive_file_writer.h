@@ -7,12 +7,18 @@
 
 namespace mkdrive {
 
-struct MakeAnswer {
-  bool done = false;
-  // The status of the operation that ended a failed fill; 0 when done or stopped.
-  FileStatus status = kStatusOk;
+enum class MakeOutcome : std::uint8_t {
+  kDone,
+  // A file operation failed: the answer's status says which way.
+  kFailed,
   // The observer asked the fill to stop.
-  bool stopped = false;
+  kStopped,
+};
+
+struct MakeAnswer {
+  MakeOutcome outcome = MakeOutcome::kDone;
+  // The status of the operation that ended a failed fill; 0 otherwise.
+  FileStatus status = kStatusOk;
 };
 
 // Told how far the fill has come: once when the file is created, then after each outer pass.
@@ -47,7 +53,8 @@ class DriveFileWriter {
 
   FileChannel channel_;
   // 63 digits; with its terminator, one 64-byte record.
-  const TextField filler_{"123456789012345678901234567890123456789012345678901234567890123"};
+  static constexpr TextField kFiller{
+      "123456789012345678901234567890123456789012345678901234567890123"};
 };
 
 }  // namespace mkdrive

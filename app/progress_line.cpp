@@ -8,23 +8,25 @@ namespace mkdrive {
 using namespace std::string_view_literals;
 
 TextField ProgressLine::line_for(const TextField& file_name, int percent, std::size_t room) {
-  TextField ending(": "sv);
-  ending.append_decimal(static_cast<unsigned>(percent));
-  ending.append("%"sv);
   constexpr std::string_view kOpening = "Making "sv;
   constexpr std::string_view kCutMark = "~"sv;
-  TextField line(kOpening);
-  if (kOpening.size() + file_name.length() + ending.length() <= room) {
-    line.append(file_name.view());
-  } else if (kOpening.size() + 1 + kCutMark.size() + ending.length() <= room) {
-    line.append(
-        {file_name.view().data(), room - kOpening.size() - kCutMark.size() - ending.length()});
-    line.append(kCutMark);
-  } else {
-    // The percentage alone, without the ": " that would lead to it.
-    return ending.part(3, ending.length());
+  // ": P%", with one to three digits.
+  const std::size_t ending = 2 + (percent >= 100 ? 3 : percent >= 10 ? 2 : 1) + 1;
+  const std::size_t fixed = kOpening.size() + ending;
+  TextField line;
+  if (fixed + 1 + kCutMark.size() <= room) {
+    line.append(kOpening);
+    if (fixed + file_name.length() <= room) {
+      line.append(file_name.view());
+    } else {
+      line.append({file_name.view().data(), room - fixed - kCutMark.size()});
+      line.append(kCutMark);
+    }
+    line.append(": "sv);
   }
-  line.append(ending.view());
+  // Without room for a letter of the name, the percentage stands alone.
+  line.append_decimal(static_cast<unsigned>(percent));
+  line.append("%"sv);
   return line;
 }
 
@@ -33,16 +35,9 @@ void ProgressLine::show(int passes) {
   if (percent == shown_percent_) {
     return;
   }
-  const TextField line = line_for(file_name_, percent, console_.passing_room());
-  // What the screen already shows of the line is not drawn again.
-  std::size_t unchanged = 0;
-  while (unchanged < line.length() && unchanged < shown_.length() &&
-         line[unchanged] == shown_[unchanged]) {
-    ++unchanged;
-  }
-  console_.show_passing(line.view(), unchanged);
   shown_percent_ = percent;
-  shown_ = line;
+  console_.show_passing(
+      [this, percent](std::size_t room) { return line_for(file_name_, percent, room); });
 }
 
 }  // namespace mkdrive

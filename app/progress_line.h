@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "app/text_field.h"
 #include "console/console_writer.h"
 
@@ -24,7 +26,6 @@ class ProgressLine {
   ConsoleWriter& console_;
   const TextField& file_name_;
   int shown_percent_ = -1;
-  TextField shown_;
 };
 
 }  // namespace mkdrive

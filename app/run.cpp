@@ -21,7 +21,7 @@ void show_line(ConsoleWriter& console, std::string_view text) {
 
 std::string_view reason_for(const MakeAnswer& answer, FileSystem& files,
                             Interruption& interruption) {
-  if (answer.stopped) {
+  if (answer.outcome == MakeOutcome::kStopped) {
     return interruption.describe();
   }
   return answer.status == kStatusShortWrite ? kDiskFull : files.describe(answer.status);
@@ -54,7 +54,7 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
     show_line(console, line);
   }
 
-  const SplitCommand command = split_command_text(command_text);
+  SplitCommand command = split_command_text(command_text);
   const std::int16_t size_number = command.has_parts ? parse_size(command.size_text) : 0;
   if (size_number < 1) {
     show_line(console, kUsageLine);
@@ -66,14 +66,15 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
     return kExitNotMade;
   }
 
-  TextField file_name = command.name_text;
+  // The name text becomes the file name.
+  TextField& file_name = command.name_text;
   file_name.append(".adf"sv);
   DriveFileWriter writer(files);
   ProgressLine progress(console, file_name);
   WatchedFill fill(progress, interruption);
   const MakeAnswer answer = writer.make(file_name, size_number, &fill);
   progress.clear();
-  if (!answer.done) {
+  if (answer.outcome != MakeOutcome::kDone) {
     show_line(console, failure_line(file_name, reason_for(answer, files, interruption)).view());
     return kExitNotMade;
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 namespace mkdrive {
 
@@ -13,10 +14,15 @@ class TextField {
  public:
   static constexpr std::size_t kCapacity = 80;
 
-  constexpr TextField() = default;
-  // Where the text is a constant, the compiler may keep the whole field as an image of 81 bytes;
-  // a field that is built often starts empty and appends instead.
-  constexpr explicit TextField(std::string_view text) { append(text); }
+  // Only the cells up to the terminator are ever read, so a field built at run time leaves the
+  // rest as it finds them; a constant one is zeroed in full, as a constant must be.
+  constexpr TextField() {
+    if (std::is_constant_evaluated()) {
+      chars_.fill('\0');
+    }
+    chars_[0] = '\0';
+  }
+  constexpr explicit TextField(std::string_view text) : TextField() { append(text); }
 
   constexpr void append(std::string_view text) {
     for (char c : text) {
@@ -56,7 +62,7 @@ class TextField {
   constexpr const char* terminated() const { return chars_.data(); }
 
  private:
-  std::array<char, kCapacity + 1> chars_{};
+  std::array<char, kCapacity + 1> chars_;
   std::size_t length_ = 0;
 };
 

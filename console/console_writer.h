@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,14 +10,13 @@
 namespace mkdrive {
 
 // Shows text at a cursor position that it tracks itself, wrapping at 80 columns (or the
-// screen's width, where narrower) and scrolling at the screen's bottom row. When the screen
-// changes its size, the tracked cursor, the width and the bottom row follow it before the next
-// text is shown.
+// screen's width, where narrower) and scrolling at the screen's bottom row. Where the screen can
+// change its size, the tracked cursor, the width and the bottom row follow it before anything
+// more is shown.
 class ConsoleWriter {
  public:
   static constexpr std::uint8_t kWidth = 80;
   static constexpr std::uint8_t kRows = 25;
-  static constexpr std::uint8_t kAttribute = 7;
 
   explicit ConsoleWriter(TextScreen& screen) : screen_(screen) {}
 
@@ -27,27 +27,36 @@ class ConsoleWriter {
   // Ends the line; whatever was shown is on the screen when it returns.
   void end_line();
 
-  // Shows a passing text where the next text will begin, without moving the tracked cursor: cut
-  // at the end of the row, never wrapping or scrolling, with the screen's cursor left where it
-  // begins.
-  // Only on a screen that can place its cursor; plain lines never carry it. The first
-  // `unchanged` characters are those of the last passing text, already on the screen.
-  void show_passing(std::string_view text, std::size_t unchanged = 0);
+  // Shows a passing text where the next text will begin, without moving the tracked cursor:
+  // `text_for(room)` gives the text (anything with a view()) for the `room` cells left in the
+  // row, measured once the writer has followed any change of the screen's size. The text never
+  // wraps or scrolls, and the screen's cursor is left where it begins. Only on a screen that can
+  // place its cursor; plain lines never carry it.
+  template <typename TextFor>
+  void show_passing(const TextFor& text_for) {
+    if (!can_place_cursor_) {
+      return;
+    }
+    follow_resize();
+    const auto text = text_for(static_cast<std::uint8_t>(width_ - column_));
+    draw_passing(text.view());
+  }
   // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
   void clear_passing();
-  // The cells from the tracked cursor to the end of its row: what a passing text can use.
-  std::uint8_t passing_room() const { return static_cast<std::uint8_t>(width_ - column_); }
 
   CursorPosition cursor() const { return {column_, row_}; }
 
  private:
   void new_line();
-  // Takes the screen's width and bottom row.
-  void take_size(ScreenSize size);
+  // Takes the screen's width and bottom row: on a screen that can change its size, that of the
+  // screen; else 80 x 25.
+  void take_size();
   // Follows a change of the screen's size, if there was one, and takes a passing text away.
+  // Nothing, where the screen never changes its size.
   void follow_resize();
-  // Writes the character offset cells to the right of the tracked cursor.
-  void write_in_row(std::uint8_t offset, std::uint8_t character);
+  // Writes the cells of the row from the tracked cursor on that do not already show the text;
+  // cells that an earlier, longer text used are blanked.
+  void draw_passing(std::string_view text);
 
   TextScreen& screen_;
   std::uint8_t width_ = kWidth;
@@ -55,7 +64,8 @@ class ConsoleWriter {
   std::uint8_t column_ = 0;
   std::uint8_t row_ = 0;
   bool can_place_cursor_ = false;
-  // Cells from the tracked column on that passing texts have used.
+  // What the cells from the tracked column on show of passing texts, and how many they used.
+  std::array<char, kWidth> passing_;
   std::uint8_t passing_cells_ = 0;
 };
 

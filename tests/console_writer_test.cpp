@@ -26,6 +26,15 @@ void show_lines(ConsoleWriter& console, FakeTextScreen& screen,
   EXPECT_EQ(console.cursor(), screen.cursor());
 }
 
+// Shows a passing text that is the same whatever the room.
+void show_passing(ConsoleWriter& console, std::string text) {
+  struct Text {
+    std::string text;
+    std::string_view view() const { return text; }
+  };
+  console.show_passing([&text](std::size_t) { return Text{text}; });
+}
+
 struct StartCase {
   const char* name;
   CursorPosition start;
@@ -164,8 +173,8 @@ TEST(ConsoleWriterTest, PassingTextIsBlankedAndTheCursorGoesBack) {
   FakeTextScreen screen({80, 25}, {0, 7});
   ConsoleWriter console(screen);
   console.start_cursor();
-  console.show_passing("longer");
-  console.show_passing("abc");
+  show_passing(console, "longer");
+  show_passing(console, "abc");
   EXPECT_EQ(screen.row(7), "abc");
   EXPECT_EQ(screen.cursor(), (CursorPosition{0, 7}));
   EXPECT_EQ(console.cursor(), (CursorPosition{0, 7}));
@@ -181,9 +190,9 @@ TEST(ConsoleWriterTest, PassingTextWritesOnlyWhatChanged) {
   FakeTextScreen screen;
   ConsoleWriter console(screen);
   console.start_cursor();
-  console.show_passing("done: 9%");
+  show_passing(console, "done: 9%");
   screen.fill_row(0, "XXXXXX");  // stands for cells that are not written again
-  console.show_passing("done: 10%", 6);
+  show_passing(console, "done: 10%");
   EXPECT_EQ(screen.row(0), "XXXXXX10%");
   EXPECT_EQ(screen.characters_written, 8 + 3);
   EXPECT_EQ(screen.cursor(), (CursorPosition{0, 0}));
@@ -193,7 +202,7 @@ TEST(ConsoleWriterTest, PassingTextIsCutAtTheRowsEndAndNeverScrolls) {
   FakeTextScreen screen({20, 25}, {14, 24});
   ConsoleWriter console(screen);
   console.start_cursor();
-  console.show_passing("0123456789");
+  show_passing(console, "0123456789");
   EXPECT_EQ(screen.row(24), std::string(14, ' ') + "012345");
   EXPECT_EQ(screen.cursor(), (CursorPosition{14, 24}));
   EXPECT_EQ(screen.scrolls, 0);
@@ -207,7 +216,7 @@ TEST(ConsoleWriterTest, PassingTextNeverReachesAPlainLineScreen) {
   FakeTextScreen screen({80, 25}, {0, 3}, false);
   ConsoleWriter console(screen);
   console.start_cursor();
-  console.show_passing("progress");
+  show_passing(console, "progress");
   console.clear_passing();
   EXPECT_EQ(screen.characters_written, 0);
   EXPECT_EQ(screen.cursor_sets, 0);

@@ -31,7 +31,7 @@ TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
     FakeFileSystem files;
     DriveFileWriter writer(files);
     const MakeAnswer answer = writer.make(TextField("work.adf"), size);
-    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
     EXPECT_EQ(answer.status, kStatusOk);
     EXPECT_EQ(files.files["work.adf"], expected_drive(static_cast<std::size_t>(size)));
     EXPECT_EQ(files.writes, size * kRecordsPerMiB);
@@ -82,9 +82,10 @@ TEST_P(ObservedFillTest, ReportsEveryFinishedOuterPass) {
   PassRecorder recorder;
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
-  EXPECT_EQ(answer.done, fill.failing_write == 0 && fill.create_error == 0);
+  EXPECT_EQ(answer.outcome == MakeOutcome::kDone,
+            fill.failing_write == 0 && fill.create_error == 0);
   EXPECT_EQ(recorder.reported, passes_up_to(fill.last_reported));
-  if (answer.done) {
+  if (answer.outcome == MakeOutcome::kDone) {
     EXPECT_EQ(files.files["a.adf"], expected_drive(2));
   }
 }
@@ -113,8 +114,7 @@ TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
   PassRecorder recorder(fill.stop_at);
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
-  EXPECT_FALSE(answer.done);
-  EXPECT_TRUE(answer.stopped);
+  EXPECT_EQ(answer.outcome, MakeOutcome::kStopped);
   EXPECT_EQ(answer.status, kStatusOk);
   EXPECT_EQ(recorder.reported, passes_up_to(fill.stop_at));
   EXPECT_EQ(files.writes, fill.stop_at * 2 * 16);
@@ -135,7 +135,7 @@ TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   files.create_error = 3;
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("nodir/a.adf"), 2);
-  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.status, 3);
   EXPECT_EQ(files.writes, 0);
   EXPECT_EQ(files.closes, 0);
@@ -165,7 +165,7 @@ TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
   files.short_count = fault.short_count;
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2);
-  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.status, fault.expected_status);
   EXPECT_EQ(files.writes, fault.failing_write);
   EXPECT_EQ(files.closes, 1);
@@ -204,7 +204,7 @@ TEST_P(RefusedCloseTest, FailsAndLeavesTheFile) {
   files.close_error = 5;
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 1);
-  EXPECT_FALSE(answer.done);
+  EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.status, c.expected_status);
   EXPECT_EQ(files.closes, 1);
   EXPECT_EQ(files.removes, 0);

@@ -5,7 +5,7 @@ ENTRY(_start)
 SECTIONS
 {
   . = 0x100;
-  .text : {
+  .text : SUBALIGN(1) {
     *(.text.start)
     *(.text .text.*)
   }
@@ -14,12 +14,11 @@ SECTIONS
     *(.data.rel.ro .data.rel.ro.*)
   }
   .data : {
-    __init_array_start = .;
-    KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
-    KEEP(*(.init_array))
-    __init_array_end = .;
     *(.data .data.*)
   }
+  /* Every object is constant-initialised: the start-up code runs no constructors. */
+  .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+  ASSERT(SIZEOF(.init_array) == 0, "a static object needs a constructor at start-up")
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.*)

@@ -15,7 +15,7 @@ class DosFileSystem final : public FileSystem {
   const char* describe(SystemError error) override;
 
  private:
-  UnknownDosError unknown_ = {};
+  UnknownDosError unknown_;
 };
 
 }  // namespace mkdrive

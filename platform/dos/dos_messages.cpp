@@ -1,40 +1,53 @@
 #include "platform/dos/dos_messages.h"
 
-#include <string_view>
-
-#include "platform/shared/decimal.h"
+#include <cstddef>
 
 namespace mkdrive {
 namespace {
 
-struct Message {
-  SystemError code;
-  const char* text;
-};
+// What the four calls are documented to give back: each entry is its code as one byte, then
+// the text and its zero byte; the code 0 ends the table. One string, so that the program holds
+// no pointers for it.
+constexpr char kMessages[] =
+    "\x02"
+    "File not found\0"
+    "\x03"
+    "Path not found\0"
+    "\x04"
+    "Too many open files\0"
+    "\x05"
+    "Access denied\0"
+    "\x06"
+    "Invalid handle\0"
+    "\x20"
+    "Sharing violation\0"
+    "\x53"
+    "Fail on INT 24\0";
 
-// What the four calls are documented to give back.
-constexpr Message kMessages[] = {
-    {2, "File not found"},  {3, "Path not found"}, {4, "Too many open files"},
-    {5, "Access denied"},   {6, "Invalid handle"}, {32, "Sharing violation"},
-    {83, "Fail on INT 24"},
-};
+constexpr char kUnknown[] = "DOS error ";
 
 }  // namespace
 
 const char* describe_dos_error(SystemError error, UnknownDosError& unknown) {
-  for (const Message& message : kMessages) {
-    if (message.code == error) {
-      return message.text;
+  for (const char* entry = kMessages; *entry != '\0';) {
+    const char* text = entry + 1;
+    if (static_cast<SystemError>(*entry) == error) {
+      return text;
+    }
+    for (entry = text; *entry++ != '\0';) {
     }
   }
-  const Decimal code(error);
-  std::size_t length = 0;
-  for (std::string_view piece : {std::string_view("DOS error "), code.view()}) {
-    for (char c : piece) {
-      unknown[length++] = c;
-    }
+  // "DOS error N": the words, then the digits, written from the last one back.
+  for (std::size_t i = 0; i < sizeof kUnknown; ++i) {
+    unknown[i] = kUnknown[i];
   }
-  unknown[length] = '\0';
+  std::size_t end = sizeof kUnknown - 1 + (error >= 100 ? 3 : error >= 10 ? 2 : 1);
+  unknown[end] = '\0';
+  unsigned rest = error;
+  do {
+    unknown[--end] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
   return unknown;
 }
 

@@ -15,15 +15,7 @@ _start:
     subl %edi, %ecx
     xorb %al, %al
     rep stosb
-    movl $__init_array_start, %esi
-1:  cmpl $__init_array_end, %esi
-    jae 2f
-    pushl %esi
-    calll *(%esi)
-    popl %esi
-    addl $4, %esi
-    jmp 1b
-2:  calll main
+    calll main
     movb $0x4C, %ah              # terminate with the return code in AL
     int $0x21
 )");

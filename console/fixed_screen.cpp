@@ -1,0 +1,13 @@
+// The writer's side of a screen that never changes its size: the PC's own 80 x 25 text screen.
+// Linked in place of resizable_screen.cpp where that is the only screen, so that the program
+// carries nothing for a resize.
+
+#include "console/console_writer.h"
+
+namespace mkdrive {
+
+void ConsoleWriter::take_size() {}
+
+void ConsoleWriter::follow_resize() {}
+
+}  // namespace mkdrive
