@@ -29,23 +29,15 @@ std::int16_t parse_size(const TextField& size_text) {
   if (k == 0 || k >= 7 || (k == 6 && size_text[0] != '-')) {
     return 0;
   }
-  std::int32_t place = 1;
+  const bool negative = size_text[0] == '-';
   std::int32_t sum = 0;
-  bool negative = false;
-  for (std::size_t i = k; i-- > 0; place *= 10) {
+  for (std::size_t i = negative ? 1 : 0; i < k; ++i) {
     const char c = size_text[i];
-    if (i == 0 && c == '-') {
-      negative = true;
-      continue;
-    }
     if (c < '0' || c > '9') {
       return 0;
     }
-    const std::int32_t product = (c - '0') * place;
-    if (product > kLargest) {
-      return 0;
-    }
-    sum += product;
+    // Every digit only adds to the number, so one past the largest already reads as 0.
+    sum = sum * 10 + (c - '0');
     if (sum > kLargest) {
       return 0;
     }

@@ -20,7 +20,7 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
       break;
     }
     for (int block = 1; block <= size_number; ++block) {
-      for (int record = 0; record < kRecordsPerBlock; ++record) {
+      for (std::uint8_t record = 0; record < kRecordsPerBlock; ++record) {
         channel_.write_text(kFiller);
         if (channel_.status() != kStatusOk) {
           const FileStatus cause = channel_.status();

@@ -18,14 +18,15 @@ class ProgressLine {
 
   void show(int passes);
   // The line for the percentage in a row of `room` cells.
-  static TextField line_for(const TextField& file_name, int percent, std::size_t room);
+  static TextField line_for(const TextField& file_name, unsigned percent, std::size_t room);
   // Takes the line away, leaving the cursor where the report begins.
   void clear() { console_.clear_passing(); }
 
  private:
   ConsoleWriter& console_;
   const TextField& file_name_;
-  int shown_percent_ = -1;
+  // Above 100 until the first percentage is shown.
+  unsigned shown_percent_ = ~0u;
 };
 
 }  // namespace mkdrive

@@ -7,9 +7,8 @@ namespace mkdrive {
 void ConsoleWriter::start_cursor() {
   take_size();
   const CursorPosition position = screen_.read_cursor();
-  column_ = std::min<std::uint8_t>(position.column, width_ - 1);
-  row_ = std::min(position.row, bottom_row_);
-  can_place_cursor_ = screen_.can_place_cursor();
+  column_ = std::min<std::uint8_t>(position.column, width() - 1);
+  row_ = std::min(position.row, bottom_row());
 }
 
 void ConsoleWriter::show_text(std::string_view text) {
@@ -19,9 +18,9 @@ void ConsoleWriter::show_text(std::string_view text) {
       break;
     }
     screen_.write_character(static_cast<std::uint8_t>(c));
-    if (++column_ >= width_) {
+    if (++column_ >= width()) {
       column_ = 0;
-      if (row_ < bottom_row_) {
+      if (row_ < bottom_row()) {
         ++row_;
       } else {
         new_line();
@@ -35,12 +34,12 @@ void ConsoleWriter::end_line() {
   follow_resize();
   new_line();
   column_ = 0;
-  row_ = std::min<std::uint8_t>(row_ + 1, bottom_row_);
+  row_ = std::min<std::uint8_t>(row_ + 1, bottom_row());
   screen_.flush();
 }
 
 void ConsoleWriter::draw_passing(std::string_view text) {
-  const std::uint8_t room = static_cast<std::uint8_t>(width_ - column_);
+  const std::uint8_t room = static_cast<std::uint8_t>(width() - column_);
   const std::uint8_t cells = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), room));
   const std::uint8_t used = std::max(cells, passing_cells_);
   for (std::uint8_t cell = 0; cell < used; ++cell) {

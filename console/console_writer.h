@@ -34,11 +34,11 @@ class ConsoleWriter {
   // place its cursor; plain lines never carry it.
   template <typename TextFor>
   void show_passing(const TextFor& text_for) {
-    if (!can_place_cursor_) {
+    if (!can_place_cursor()) {
       return;
     }
     follow_resize();
-    const auto text = text_for(static_cast<std::uint8_t>(width_ - column_));
+    const auto text = text_for(static_cast<std::uint8_t>(width() - column_));
     draw_passing(text.view());
   }
   // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
@@ -51,6 +51,11 @@ class ConsoleWriter {
   // Takes the screen's width and bottom row: on a screen that can change its size, that of the
   // screen; else 80 x 25.
   void take_size();
+  // The width and bottom row that the writer keeps to, and whether passing texts are shown: as
+  // the screen said, or the PC screen's own where that is the only one.
+  std::uint8_t width() const;
+  std::uint8_t bottom_row() const;
+  bool can_place_cursor() const;
   // Follows a change of the screen's size, if there was one, and takes a passing text away.
   // Nothing, where the screen never changes its size.
   void follow_resize();

@@ -8,6 +8,18 @@ namespace mkdrive {
 
 void ConsoleWriter::take_size() {}
 
+std::uint8_t ConsoleWriter::width() const {
+  return kWidth;
+}
+
+std::uint8_t ConsoleWriter::bottom_row() const {
+  return kRows - 1;
+}
+
+bool ConsoleWriter::can_place_cursor() const {
+  return true;
+}
+
 void ConsoleWriter::follow_resize() {}
 
 }  // namespace mkdrive

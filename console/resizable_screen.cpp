@@ -10,9 +10,22 @@ namespace mkdrive {
 void ConsoleWriter::take_size() {
   // A screen other than 80 x 25 still scrolls at its own bottom row, and a narrower one wraps
   // at its own width, so that the tracked cursor and the screen's never part.
+  can_place_cursor_ = screen_.can_place_cursor();
   const ScreenSize size = screen_.size();
   width_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.columns, 1, kWidth));
   bottom_row_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.rows, 1, 256) - 1);
+}
+
+std::uint8_t ConsoleWriter::width() const {
+  return width_;
+}
+
+std::uint8_t ConsoleWriter::bottom_row() const {
+  return bottom_row_;
+}
+
+bool ConsoleWriter::can_place_cursor() const {
+  return can_place_cursor_;
 }
 
 void ConsoleWriter::follow_resize() {

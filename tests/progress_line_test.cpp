@@ -155,7 +155,7 @@ TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
 struct NarrowRow {
   const char* name;
   std::size_t room;
-  int percent;
+  unsigned percent;
   const char* line;
 };
 

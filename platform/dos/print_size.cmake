@@ -1,3 +1,0 @@
-file(SIZE ${FILE} bytes)
-get_filename_component(name ${FILE} NAME)
-message(STATUS "${name}: ${bytes} bytes")
