@@ -10,9 +10,16 @@ packages_under() {
     index(wanted, " " heading " ") { for (i = 1; i <= NF; i++) print $i }'
 }
 
+# Node and npm count as there when their commands are, from whichever package: another
+# vendor's nodejs brings npm with it, and Debian's npm cannot be installed beside it.
+declare -A command_of=([nodejs]=node [npm]=npm)
+
 missing_from() {
   local package
   for package in "$@"; do
+    if [ -n "${command_of[$package]:-}" ] && command -v "${command_of[$package]}" > /dev/null; then
+      continue
+    fi
     if ! dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed; then
       echo "$package"
     fi

@@ -29,9 +29,9 @@ _start:
     popf
     and $0xF000, %bx
     cmp $0xF000, %bx
-    je .Lbefore_386              # 8086 or 80186
+    je _refuse_before_386        # 8086 or 80186
     test $0xF000, %ax
-    jz .Lbefore_386              # 286
+    jz _refuse_before_386        # 286
 
     .code16gcc
     .globl _start_386
@@ -48,13 +48,13 @@ _start_386:
     int $0x21
 
     .code16
-.Lbefore_386:
-    mov $.Lneeds_386, %dx
+_refuse_before_386:
+    mov $_needs_386, %dx
     mov $0x09, %ah               # show the $-terminated line
     int $0x21
     mov $0x4C01, %ax
     int $0x21
-.Lneeds_386:
+_needs_386:
     .ascii "MKDRIVE needs an 80386 or later.\r\n$"
 
     # The compiler's own code that follows is assembled as -m16 expects it.

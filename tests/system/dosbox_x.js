@@ -1,17 +1,21 @@
 // Runs one DOSBox-X session headless: the npm package "emulators" (DOSBox-X built to
 // WebAssembly) under Node.
 //
-//   node dosbox_x.js FOLDER CONFIG SECONDS
+//   node dosbox_x.js FOLDER CONFIG SECONDS [OUTPUT]
 //
 // The files of FOLDER, subfolders included, make the emulator's working folder, and CONFIG is
-// the session's dosbox.conf (its autoexec mounts "." and ends with "exit"). When the session
-// ends, FOLDER is made to hold what the emulator's folder holds: files made or changed are
-// written, files and folders removed are removed. Exits 0 when the session ended by itself,
+// the session's dosbox.conf (its autoexec mounts "." and ends with "echo end-of-session"). When
+// the session ends, FOLDER is made to hold what the emulator's folder holds: files made or changed are
+// written, files and folders removed are removed. OUTPUT, where given, receives the text that
+// DOS wrote to its standard output (the shell's lines among it). Exits 0 when the session ended by itself,
 // 124 when it was still running after SECONDS, 1 when it could not run.
 "use strict";
 
 const fs = require("fs");
 const path = require("path");
+
+// The last line that the session's autoexec shows, with "echo".
+const END_MARKER = "end-of-session";
 
 // The emulator keeps its own settings in this folder of its file system.
 const OWN_FOLDER = ".jsdos";
@@ -23,7 +27,10 @@ function hostFiles(folder, prefix = "") {
     if (entry.isDirectory()) {
       entries.push(...hostFiles(folder, relative));
     } else {
-      entries.push({ path: relative, contents: fs.readFileSync(path.join(folder, relative)) });
+      // A buffer of its own: the emulator takes the whole ArrayBuffer behind it, and Node reads
+      // small files into slices of one shared pool.
+      const contents = new Uint8Array(fs.readFileSync(path.join(folder, relative)));
+      entries.push({ path: relative, contents });
     }
   }
   return entries;
@@ -43,7 +50,9 @@ async function copyBack(ci, node, folder, prefix = "") {
       fs.mkdirSync(hostPath, { recursive: true });
       await copyBack(ci, child, folder, relative);
     } else {
-      fs.writeFileSync(hostPath, await ci.fsReadFile(relative));
+      // The emulator's file may come with the unused end of its storage.
+      const contents = await ci.fsReadFile(relative);
+      fs.writeFileSync(hostPath, contents.subarray(0, child.size));
     }
   }
   for (const name of fs.readdirSync(path.join(folder, prefix))) {
@@ -53,11 +62,13 @@ async function copyBack(ci, node, folder, prefix = "") {
   }
 }
 
-async function main([folder, configPath, seconds]) {
+async function main([folder, configPath, seconds, outputPath]) {
   // The package is a browser bundle: it sets a global rather than exporting.
   require("emulators");
   const emulators = globalThis.emulators;
   emulators.pathPrefix = path.dirname(require.resolve("emulators")) + "/";
+  // js-dos keeps the emulator running after the shell's "exit", so the session ends when the
+  // shell has echoed the marker that closes the autoexec.
   const ended = new Promise((resolve) => {
     emulators
       .dosboxXNode([
@@ -65,10 +76,16 @@ async function main([folder, configPath, seconds]) {
         { dosboxConf: fs.readFileSync(configPath, "utf8"), jsdosConf: { version: "8" } },
       ])
       .then((ci) => {
-        if (process.env.DOSBOX_X_LOG) {
-          ci.events().onStdout((line) => process.stderr.write(line));
-        }
-        ci.events().onExit(() => resolve(ci));
+        let seen = "";
+        ci.events().onStdout((text) => {
+          if (outputPath) {
+            fs.appendFileSync(outputPath, text);
+          }
+          seen = (seen + text).slice(-200);
+          if (seen.includes(END_MARKER + "\n") || seen.includes(END_MARKER + "\r")) {
+            resolve(ci);
+          }
+        });
       });
   });
   let timer;
@@ -81,8 +98,8 @@ async function main([folder, configPath, seconds]) {
     console.error(`DOSBox-X still ran after ${seconds} s`);
     process.exit(124);
   }
-  const root = await ci.fsTree();
-  await copyBack(ci, root, folder);
+  await copyBack(ci, await ci.fsTree(), folder);
+  await ci.exit();
   process.exit(0);
 }
 

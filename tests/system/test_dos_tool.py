@@ -1,18 +1,41 @@
-"""MKDRIVE.COM in DOSBox: its file, its screen through the video BIOS, its faults and its
-ERRORLEVEL, read back from files that the DOS session leaves on the host."""
+"""MKDRIVE.COM on two DOS engines, DOSBox and DOSBox-X: one table of cases, each run in both,
+with the same command, the same screen compared cell for cell, the same files compared byte
+for byte and the same ERRORLEVEL, all read back from files that the DOS session leaves on the
+host. Where an engine's own behaviour differs, the case holds each engine's answer and why."""
 
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
+from dataclasses import dataclass, field
 
 from expectations import BANNER, USAGE, drive_bytes, failure, report
-from harness import mount_small_disk
 
-DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", "build"))
-DOSBOX = shutil.which("dosbox")
-CONFIG = """\
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", os.path.join(ROOT, "build")))
+PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM")
+# A session that runs longer than this has hung: a 1 MiB fill takes a few seconds.
+SESSION_SECONDS = 90
+# Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
+ERRORLEVEL_LINES = ["IF ERRORLEVEL 1 ECHO X>>EL.TXT", "IF ERRORLEVEL 2 ECHO X>>EL.TXT",
+                    "IF ERRORLEVEL 3 ECHO X>>EL.TXT"]
+# The words of the refusal on a processor before the 386.
+NEEDS_386 = "MKDRIVE needs an 80386 or later."
+FLOPPY = "SMALL.IMG"
+
+
+def built_programs_missing():
+    missing = [p for p in PROGRAMS if not os.path.exists(os.path.join(DOS_DIR, p))]
+    return f"{', '.join(missing)} not built in {DOS_DIR}" if missing else None
+
+
+class DosBox:
+    """Debian's DOSBox 0.74, run without a display."""
+    name = "DOSBox"
+    program = shutil.which("dosbox")
+    CONFIG = """\
 [sdl]
 output=surface
 [dosbox]
@@ -40,20 +63,56 @@ serial3=disabled
 serial4=disabled
 [autoexec]
 """
-# Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
-ERRORLEVEL_LINES = ["IF ERRORLEVEL 1 ECHO X>>EL.TXT", "IF ERRORLEVEL 2 ECHO X>>EL.TXT",
-                    "IF ERRORLEVEL 3 ECHO X>>EL.TXT"]
+
+    @classmethod
+    def missing(cls):
+        return None if cls.program else "dosbox is not installed (Debian's dosbox)"
+
+    def run(self, session, drive, lines):
+        config = os.path.join(session, "dosbox.conf")
+        with open(config, "w") as f:
+            f.write(self.CONFIG + "\n".join([f"mount c {drive}", "c:", *lines, "exit"]) + "\n")
+        env = {**os.environ, "HOME": session, "SDL_VIDEODRIVER": "dummy",
+               "SDL_AUDIODRIVER": "dummy"}
+        return subprocess.run(["timeout", str(SESSION_SECONDS), self.program, "-conf", config],
+                              env=env, cwd=session, stdin=subprocess.DEVNULL,
+                              capture_output=True).returncode
 
 
-def run_dosbox(folder, lines):
-    """Runs DOSBox without a display, with the lines as its autoexec, in folder, which also
-    holds its configuration and stands as its home."""
-    config = os.path.join(folder, "dosbox.conf")
-    with open(config, "w") as f:
-        f.write(CONFIG + "\n".join(lines) + "\n")
-    env = {**os.environ, "HOME": folder, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-    subprocess.run(["timeout", "120", DOSBOX, "-conf", config], env=env, cwd=folder,
-                   stdin=subprocess.DEVNULL, capture_output=True, check=True)
+class DosBoxX:
+    """DOSBox-X built to WebAssembly (the npm package "emulators", pinned in package.json),
+    headless in Node, through dosbox_x.js."""
+    name = "DOSBox-X"
+    node = shutil.which("node")
+    package = os.path.join(ROOT, "node_modules", "emulators", "package.json")
+
+    def __init__(self, cputype="386"):
+        self.cputype = cputype
+        self.output = None
+
+    @classmethod
+    def missing(cls):
+        if not cls.node:
+            return "node is not installed (Debian's nodejs)"
+        if not os.path.exists(cls.package):
+            return "the npm package emulators is not installed: run npm ci in " + ROOT
+        return None
+
+    def run(self, session, drive, lines):
+        config = os.path.join(session, "dosbox-x.conf")
+        with open(config, "w") as f:
+            f.write(f"[cpu]\ncputype={self.cputype}\ncycles=max\n[autoexec]\n" +
+                    "\n".join(["mount c .", "c:", *lines, "echo end-of-session"]) + "\n")
+        self.output = os.path.join(session, "output.txt")
+        return subprocess.run([self.node, os.path.join(HERE, "dosbox_x.js"), drive, config,
+                               str(SESSION_SECONDS), self.output], cwd=ROOT,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=SESSION_SECONDS + 30).returncode
+
+    def shown_lines(self):
+        """The lines that DOS wrote to its standard output in the last session."""
+        with open(self.output, "rb") as f:
+            return f.read().decode("cp437").replace("\r", "").split("\n")
 
 
 class DosScreen:
@@ -66,96 +125,210 @@ class DosScreen:
         self.cursor = (dump[4000], dump[4001])
 
 
-@unittest.skipUnless(DOSBOX and os.path.exists(os.path.join(DOS_DIR, "MKDRIVE.COM")),
-                     "dosbox is not installed or MKDRIVE.COM was not built")
-class DosSession(unittest.TestCase):
+@dataclass
+class Case:
+    name: str
+    command: str
+    level: int
+    # The screen's rows from the top and the cursor, after a run from a cleared screen.
+    rows: list
+    cursor: tuple = (0, 5)
+    # The files of drive C: afterwards (beside the programs), with their bytes where given.
+    files: dict = field(default_factory=dict)
+    # Files made on the host and DOS commands run before the command.
+    setup_files: dict = field(default_factory=dict)
+    before: list = field(default_factory=list)
+    # A 360 KiB floppy image as A:, and the files that it holds afterwards.
+    floppy: bool = False
+    floppy_files: list = field(default_factory=list)
+    # Where an engine's own behaviour differs: engine name -> what differs, with the reason.
+    engines: dict = field(default_factory=dict)
+
+
+def whole_screen(last_line):
+    return BANNER + [last_line] + [""] * 20
+
+
+FILL = b"".join(b"line%d\r\n" % i for i in range(30))
+
+CASES = [
+    Case("makes_the_exact_drive_file", "MKDRIVE.COM WORK 1", 0,
+         whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)}),
+    Case("scrolls_every_line_from_the_bottom_row", "MKDRIVE.COM", 2,
+         ["line%d" % i for i in range(11, 30)] + BANNER + [USAGE, ""], cursor=(0, 24),
+         setup_files={"FILL.TXT": FILL}, files={"FILL.TXT": FILL}, before=["type FILL.TXT"]),
+    Case("a_size_that_reads_as_zero_shows_the_usage", "MKDRIVE.COM WORK 0X", 2,
+         whole_screen(USAGE)),
+    Case("a_missing_folder", "MKDRIVE.COM NODIR\\X 1", 1,
+         whole_screen(failure("NODIR\\X.adf", "Path not found"))),
+    # Both engines refuse to create a file over a folder with code 2.
+    Case("a_folder_that_has_the_file_name", "MKDRIVE.COM D 1", 1,
+         whole_screen(failure("D.adf", "File not found")), files={"D.ADF": []},
+         before=["md D.ADF"]),
+    # The fill goes on for a while, so the progress line is shown and taken away again.
+    Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
+         whole_screen(failure("A:\\FULL.adf", "Disk full")), floppy=True),
+]
+
+
+class DosSession:
+    """Runs one case in one engine and compares what it left with what the case expects."""
+    engine = None
+
+    @classmethod
+    def setUpClass(cls):
+        why = cls.engine.missing() or built_programs_missing()
+        if why:
+            raise unittest.SkipTest(why)
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-dos-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.drive = os.path.join(self.dir, "c")
         os.mkdir(self.drive)
-        for program in ("MKDRIVE.COM", "SCRDUMP.COM"):
+        for program in PROGRAMS:
             shutil.copy(os.path.join(DOS_DIR, program), self.drive)
 
-    def run_dos(self, command, before=(), mounts=()):
-        """Runs command in DOSBox after the lines before, then saves the screen and the
-        ERRORLEVEL; gives the screen and the level."""
-        run_dosbox(self.dir, ["@echo off", *(f"mount {d} {p}" for d, p in mounts),
-                              f"mount c {self.drive}", "c:", *before, command,
-                              *ERRORLEVEL_LINES, "SCRDUMP.COM", "exit"])
-        with open(os.path.join(self.drive, "SCREEN.BIN"), "rb") as f:
-            screen = DosScreen(f.read())
-        os.remove(os.path.join(self.drive, "SCREEN.BIN"))
+    def run_session(self, lines):
+        code = self.engine.run(self.dir, self.drive, ["@echo off", *lines])
+        self.assertNotEqual(code, 124, f"{self.engine.name} still ran after "
+                                       f"{SESSION_SECONDS} s")
+        self.assertEqual(code, 0, f"{self.engine.name} failed")
+
+    def take(self, name):
+        path = os.path.join(self.drive, name)
+        with open(path, "rb") as f:
+            contents = f.read()
+        os.remove(path)
+        return contents
+
+    def run_dos(self, command, before=()):
+        """Runs command after the lines before, then saves the screen and the ERRORLEVEL; gives
+        the screen and the level."""
+        self.run_session([*before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM"])
+        screen = DosScreen(self.take("SCREEN.BIN"))
         level_file = os.path.join(self.drive, "EL.TXT")
-        with open(level_file, "rb") as f:
-            level = f.read().count(b"X")
-        os.remove(level_file)
+        level = self.take("EL.TXT").count(b"X") if os.path.exists(level_file) else 0
         return screen, level
 
-    def assert_whole_screen(self, screen, last_line):
-        """The screen after a run from the top of a cleared screen: the banner and last_line,
-        every other cell blank, every attribute 7, and the cursor below the last line."""
-        self.assertEqual(screen.rows, BANNER + [last_line] + [""] * 20)
+    def files(self):
+        """The files of drive C: beside the programs: bytes for a file, a list of names for a
+        folder."""
+        found = {}
+        for name in sorted(set(os.listdir(self.drive)) - set(PROGRAMS) - {FLOPPY}):
+            path = os.path.join(self.drive, name)
+            if os.path.isdir(path):
+                found[name] = sorted(os.listdir(path))
+            else:
+                with open(path, "rb") as f:
+                    found[name] = f.read()
+        return found
+
+    def check(self, case):
+        expected = {**case.__dict__, **case.engines.get(self.engine.name, {})}
+        for name, contents in case.setup_files.items():
+            with open(os.path.join(self.drive, name), "wb") as f:
+                f.write(contents)
+        before = ["cls", *case.before]
+        if case.floppy:
+            floppy = os.path.join(self.drive, FLOPPY)
+            subprocess.run(["mformat", "-C", "-i", floppy, "-f", "360", "::"], check=True,
+                           capture_output=True)
+            before.insert(0, f"imgmount a {FLOPPY} -t floppy")
+        screen, level = self.run_dos(case.command, before=before)
+        self.assertEqual(screen.rows, expected["rows"])
         self.assertEqual(set(screen.attributes), {7})
-        self.assertEqual(screen.cursor, (0, 5))
+        self.assertEqual(screen.cursor, expected["cursor"])
+        self.assertEqual(level, expected["level"])
+        self.assertEqual(self.files(), expected["files"])
+        if case.floppy:
+            listing = subprocess.run(["mdir", "-b", "-i", floppy, "::"], capture_output=True,
+                                     text=True).stdout.split()
+            self.assertEqual(listing, expected["floppy_files"])
 
-    def files(self, folder=None):
-        return sorted(set(os.listdir(folder or self.drive)) -
-                      {"MKDRIVE.COM", "SCRDUMP.COM", "dosbox.conf"})
+
+def add_cases(cls):
+    for case in CASES:
+        setattr(cls, "test_" + case.name, lambda self, case=case: self.check(case))
+    return cls
 
 
+@add_cases
+class DosBoxTest(DosSession, unittest.TestCase):
+    engine = DosBox()
 
-class DosToolTest(DosSession):
-    def test_makes_exact_drive_file_from_the_top_of_a_cleared_screen(self):
-        screen, level = self.run_dos("MKDRIVE.COM WORK 1", before=["cls"])
+
+@add_cases
+class DosBoxXTest(DosSession, unittest.TestCase):
+    engine = DosBoxX()
+
+
+class ProcessorTest(DosSession, unittest.TestCase):
+    """The check for a 386, on the processors that DOSBox-X can be: before the 386 the program
+    shows why through DOS and returns 1 without a file, and on a 386 it runs. SCRDUMP.COM needs
+    a 386 too, so the refusal is read from what DOS wrote to its standard output."""
+    engine = DosBoxX()
+
+    def run_on(self, cputype):
+        self.engine = DosBoxX(cputype)
+        self.run_session(["MKDRIVE.COM WORK 1", *ERRORLEVEL_LINES])
+        level = self.take("EL.TXT").count(b"X") if os.path.exists(
+            os.path.join(self.drive, "EL.TXT")) else 0
+        return self.engine.shown_lines(), level
+
+    def test_refused_before_the_386(self):
+        for cputype in ("8086", "286"):
+            with self.subTest(cputype=cputype):
+                lines, level = self.run_on(cputype)
+                self.assertIn(NEEDS_386, lines)
+                self.assertEqual(level, 1)
+                self.assertEqual(self.files(), {})
+
+    def test_runs_on_a_386(self):
+        lines, level = self.run_on("386")
+        self.assertNotIn(NEEDS_386, lines)
         self.assertEqual(level, 0)
-        self.assert_whole_screen(screen, report("WORK.adf", "1"))
-        self.assertEqual(self.files(), ["WORK.ADF"])
-        with open(os.path.join(self.drive, "WORK.ADF"), "rb") as drive:
-            self.assertEqual(drive.read(), drive_bytes(1))
-
-    def test_every_line_scrolls_from_the_bottom_row(self):
-        with open(os.path.join(self.drive, "FILL.TXT"), "wb") as f:
-            f.write(b"".join(b"line%d\r\n" % i for i in range(30)))
-        screen, level = self.run_dos("MKDRIVE.COM", before=["cls", "type FILL.TXT"])
-        self.assertEqual(level, 2)
-        self.assertEqual(screen.rows[-7:], ["line29", *BANNER, USAGE, ""])
-        self.assertEqual(screen.cursor, (0, 24))
-        self.assertEqual(self.files(), ["FILL.TXT"])
-
-    def test_size_that_reads_as_zero_shows_usage(self):
-        screen, level = self.run_dos("MKDRIVE.COM WORK 0X", before=["cls"])
-        self.assertEqual(level, 2)
-        self.assertEqual(screen.rows[4], USAGE)
-        self.assertEqual(self.files(), [])
-
-    def test_missing_folder(self):
-        screen, level = self.run_dos("MKDRIVE.COM NODIR\\X 1", before=["cls"])
-        self.assertEqual(level, 1)
-        self.assert_whole_screen(screen, failure("NODIR\\X.adf", "Path not found"))
-        self.assertEqual(self.files(), [])
-
-    def test_folder_that_has_the_file_name(self):
-        # DOSBox refuses the create with code 2, "File not found".
-        os.mkdir(os.path.join(self.drive, "D.ADF"))
-        screen, level = self.run_dos("MKDRIVE.COM D 1", before=["cls"])
-        self.assertEqual(level, 1)
-        self.assert_whole_screen(screen, failure("D.adf", "File not found"))
-        self.assertEqual(self.files(), ["D.ADF"])
-        self.assertEqual(os.listdir(os.path.join(self.drive, "D.ADF")), [])
+        self.assertEqual(self.files(), {"WORK.ADF": drive_bytes(1)})
 
 
+class StartUpCodeTest(unittest.TestCase):
+    """What MKDRIVE.COM runs before it knows the processor is a 386 must run on an 8086: no
+    32-bit operand or address, no 0Fh opcode, nothing the 80186 added."""
+    ALLOWED = {"pushf", "popf", "push", "pop", "mov", "and", "or", "test", "cmp", "je", "jne",
+               "int"}
 
-class DosFullDiskTest(DosSession):
-    def test_full_disk_leaves_nothing_behind(self):
-        small = os.path.join(self.dir, "small")
-        mount_small_disk(self, small, 256 * 1024)
-        screen, level = self.run_dos("MKDRIVE.COM D:\\FULL 1", before=["cls"],
-                                     mounts=[("d", small)])
-        self.assertEqual(level, 1)
-        # The fill went on for a while, so the progress line was shown and taken away again.
-        self.assert_whole_screen(screen, failure("D:\\FULL.adf", "Disk full"))
-        self.assertEqual(os.listdir(small), [])
+    def setUp(self):
+        self.elf = os.path.join(DOS_DIR, "MKDRIVE.COM.elf")
+        if not os.path.exists(self.elf) or not shutil.which("objdump"):
+            self.skipTest("MKDRIVE.COM was not built or objdump is missing (Debian's binutils)")
+
+    def instructions(self, start, stop):
+        """The 8086 reading of the program's bytes from symbol start up to symbol stop."""
+        symbols = {}
+        for line in subprocess.run(["nm", self.elf], capture_output=True, text=True,
+                                   check=True).stdout.splitlines():
+            address, _, name = line.split()
+            symbols[name] = int(address, 16)
+        listing = subprocess.run(
+            ["objdump", "-d", "-m", "i8086", f"--start-address={symbols[start]}",
+             f"--stop-address={symbols[stop]}", self.elf],
+            capture_output=True, text=True, check=True).stdout
+        found = []
+        for line in listing.splitlines():
+            parts = line.split("\t")
+            if len(parts) == 3 and parts[0].strip().endswith(":"):
+                found.append((parts[1].split(), parts[2].split()))
+        self.assertTrue(found, listing)
+        return found
+
+    def test_the_check_and_the_refusal_run_on_an_8086(self):
+        for start, stop in (("_start", "_start_386"), ("_refuse_before_386", "_needs_386")):
+            for code, text in self.instructions(start, stop):
+                with self.subTest(instruction=" ".join(text)):
+                    self.assertIn(text[0], self.ALLOWED)
+                    self.assertNotIn(code[0], ("66", "67", "0f"))
+                    if text[0] in ("push", "pop"):
+                        self.assertNotIn("$", text[1])  # push of an immediate is 80186
 
 
 if __name__ == "__main__":
