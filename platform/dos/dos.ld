@@ -1,10 +1,11 @@
-/* A flat .COM program: loaded at offset 100h of its segment, start-up code first. */
+/* A flat program, start-up code first: the loader at offset 100h, where DOS loads a .COM
+   program, or a program image at the address that the link defines. */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
 SECTIONS
 {
-  . = 0x100;
+  . = DEFINED(mkdrive_image_address) ? mkdrive_image_address : 0x100;
   .text : SUBALIGN(1) {
     *(.text.start)
     *(.text .text.*)

@@ -292,15 +292,16 @@ class ProcessorTest(DosSession, unittest.TestCase):
 
 
 class StartUpCodeTest(unittest.TestCase):
-    """What MKDRIVE.COM runs before it knows the processor is a 386 must run on an 8086: no
-    32-bit operand or address, no 0Fh opcode, nothing the 80186 added."""
+    """What every DOS program of ours runs before it knows that the processor is a 386 must run
+    on an 8086: no 32-bit operand or address, no 0Fh opcode, nothing the 80186 added."""
     ALLOWED = {"pushf", "popf", "push", "pop", "mov", "and", "or", "test", "cmp", "je", "jne",
                "int"}
 
     def setUp(self):
-        self.elf = os.path.join(DOS_DIR, "MKDRIVE.COM.elf")
+        self.elf = os.path.join(DOS_DIR, "dos_loader.elf")
         if not os.path.exists(self.elf) or not shutil.which("objdump"):
-            self.skipTest("MKDRIVE.COM was not built or objdump is missing (Debian's binutils)")
+            self.skipTest("the DOS loader was not built, or objdump is missing (Debian's "
+                          "binutils)")
 
     def instructions(self, start, stop):
         """The 8086 reading of the program's bytes from symbol start up to symbol stop."""
@@ -322,7 +323,7 @@ class StartUpCodeTest(unittest.TestCase):
         return found
 
     def test_the_check_and_the_refusal_run_on_an_8086(self):
-        for start, stop in (("_start", "_start_386"), ("_refuse_before_386", "_needs_386")):
+        for start, stop in (("_start", "_unpack"), ("_refuse_before_386", "_needs_386")):
             for code, text in self.instructions(start, stop):
                 with self.subTest(instruction=" ".join(text)):
                     self.assertIn(text[0], self.ALLOWED)
