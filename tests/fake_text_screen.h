@@ -13,7 +13,8 @@ namespace mkdrive::testing {
 void off_screen_cursor_set(CursorPosition position);
 
 // A text screen that behaves as the video BIOS does on page 0: cells, one cursor, and a line
-// feed on the bottom row that scrolls everything up one line.
+// feed on the bottom row that scrolls everything up one line. It can also be resized as a
+// terminal's window is: see resize().
 class FakeTextScreen final : public TextScreen {
  public:
   // A screen that cannot place its cursor stands for one that takes plain lines; it still keeps
@@ -23,7 +24,8 @@ class FakeTextScreen final : public TextScreen {
       : size_(size),
         cursor_(cursor),
         can_place_cursor_(can_place_cursor),
-        cells_(size.rows, std::string(size.columns, ' ')) {}
+        cells_(size.rows, std::string(size.columns, ' ')),
+        continues_(size.rows, false) {}
 
   ScreenSize size() override { return size_; }
   CursorPosition read_cursor() override { return reported_cursor.value_or(cursor_); }
@@ -34,21 +36,32 @@ class FakeTextScreen final : public TextScreen {
       off_screen_cursor_set(position);
       return;
     }
+    if (wrap_pending_ &&
+        position == CursorPosition{0, static_cast<std::uint8_t>(cursor_.row + 1)}) {
+      continues_.at(cursor_.row) = true;
+    }
+    wrap_pending_ = false;
     cursor_ = position;
   }
   void write_character(std::uint8_t character) override {
     ++characters_written;
     cells_.at(cursor_.row).at(cursor_.column) = static_cast<char>(character);
+    wrap_pending_ = cursor_.column + 1 == size_.columns;
   }
   void teletype(std::uint8_t control) override {
     if (control == kCarriageReturn) {
       cursor_.column = 0;
     } else if (control == kLineFeed) {
+      // A text that filled its row and goes on in the next one, as a terminal wraps it.
+      continues_.at(cursor_.row) = wrap_pending_ && cursor_.column == 0;
+      wrap_pending_ = false;
       if (cursor_.row + 1 < size_.rows) {
         ++cursor_.row;
       } else {
         cells_.erase(cells_.begin());
         cells_.emplace_back(size_.columns, ' ');
+        continues_.erase(continues_.begin());
+        continues_.push_back(false);
         ++scrolls;
       }
     } else {
@@ -57,6 +70,18 @@ class FakeTextScreen final : public TextScreen {
   }
 
   bool can_place_cursor() override { return can_place_cursor_; }
+  bool take_resize() override {
+    const bool resized = resized_;
+    resized_ = false;
+    return resized;
+  }
+  void clear_below(CursorPosition from) override;
+
+  // Resizes the screen as a terminal that rewraps its lines does: a text that the writer
+  // wrapped at the row's end is one line again, laid out anew at the new width, the cursor
+  // staying on its character; rows that no longer fit leave at the top, and blank rows below
+  // the cursor go first.
+  void resize(ScreenSize size);
   // What the screen showed when it was flushed: the cursor's row and the cursor.
   struct Frame {
     std::string row;
@@ -90,6 +115,11 @@ class FakeTextScreen final : public TextScreen {
   CursorPosition cursor_;
   bool can_place_cursor_;
   std::vector<std::string> cells_;
+  // Whether a row's text goes on in the next row, wrapped there at the row's end.
+  std::vector<bool> continues_;
+  // The last character went into a row's last column.
+  bool wrap_pending_ = false;
+  bool resized_ = false;
 };
 
 }  // namespace mkdrive::testing

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "app/drive_file_writer.h"
+#include "app/messages.h"
 #include "app/run.h"
 #include "case_name.h"
 #include "fake_file_system.h"
@@ -174,6 +177,102 @@ INSTANTIATE_TEST_SUITE_P(Rooms, NarrowRowTest,
                                            NarrowRow{"NoLetterLeft", 13, 100, "100%"},
                                            NarrowRow{"PercentAlone", 5, 7, "7%"}),
                          testing::CaseName());
+
+// When, in a run, the window changes its size.
+enum class Moment { kAtStart, kBeforeTheFirstDraw, kBetweenTwoDraws, kBeforeTheReport };
+
+struct Resize {
+  std::uint16_t from;
+  std::uint16_t to;
+};
+
+struct ResizedRun {
+  // The rows, one a line, so that a difference shows as one.
+  std::string screen;
+  CursorPosition cursor;
+};
+
+// A run of the console writer and the progress line as the tool makes them, from column `start`
+// of row 10, behind a prompt; the width changes at the moment given. The screen has rows enough
+// for a run at 3 columns, so that nothing leaves at its top, out of reach of a later widening.
+ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const std::string& name) {
+  constexpr std::uint16_t kRows = 120;
+  FakeTextScreen screen({resize.from, kRows}, {start, 10});
+  screen.fill_row(10, std::string(start, '>'));
+  const ScreenSize new_size{resize.to, kRows};
+  if (moment == Moment::kAtStart) {
+    screen.resize(new_size);
+  }
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  for (std::string_view line : kBanner) {
+    console.show_text(line);
+    console.end_line();
+  }
+  const TextField file_name(name + ".adf");
+  ProgressLine progress(console, file_name);
+  unsigned shown = ~0u;
+  for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
+    if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||
+        (moment == Moment::kBetweenTwoDraws && passes == 512)) {
+      screen.resize(new_size);
+    }
+    progress.show(passes);
+    const unsigned percent = static_cast<unsigned>(passes) * 100 / 1024;
+    const std::size_t room = screen.size().columns - console.cursor().column;
+    if (percent != shown && std::to_string(percent).size() + 1 <= room) {
+      const std::string row = screen.row(console.cursor().row);
+      EXPECT_EQ(row.back(), '%') << "at " << percent << "%: \"" << row << '"';
+    }
+    shown = percent;
+  }
+  if (moment == Moment::kBeforeTheReport) {
+    screen.resize(new_size);
+  }
+  progress.clear();
+  console.show_text(report_line(file_name, TextField("1")).view());
+  console.end_line();
+  EXPECT_EQ(screen.off_screen_sets, 0);
+  std::string rows;
+  for (const std::string& row : screen.cells()) {
+    rows += row + "|\n";
+  }
+  return {rows, screen.cursor()};
+}
+
+class ResizeTest
+    : public ::testing::TestWithParam<std::tuple<Resize, Moment, std::uint8_t, std::string>> {};
+
+// Whenever the window changes its size, the screen ends as that of a run at the new size from
+// the start, and every draw of the progress line ends with its percentage.
+TEST_P(ResizeTest, EndsAsARunAtTheNewSize) {
+  const auto& [resize, moment, start, name] = GetParam();
+  const ResizedRun resized = run_resized(resize, moment, start, name);
+  const ResizedRun from_the_start = run_resized(resize, Moment::kAtStart, start, name);
+  EXPECT_EQ(resized.screen, from_the_start.screen);
+  EXPECT_EQ(resized.cursor, from_the_start.cursor);
+}
+
+std::string resize_case_name(
+    const ::testing::TestParamInfo<std::tuple<Resize, Moment, std::uint8_t, std::string>>& param) {
+  const auto& [resize, moment, start, name] = param.param;
+  constexpr const char* kMoments[] = {"at_start", "before_the_first_draw", "between_two_draws",
+                                      "before_the_report"};
+  return std::to_string(resize.from) + "_to_" + std::to_string(resize.to) + "_" +
+         kMoments[static_cast<int>(moment)] + "_from_column_" + std::to_string(start) + "_" +
+         std::to_string(name.size()) + "_letters";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resizes, ResizeTest,
+    ::testing::Combine(
+        ::testing::Values(Resize{80, 30}, Resize{80, 20}, Resize{80, 10}, Resize{80, 3},
+                          Resize{30, 80}, Resize{20, 80}, Resize{10, 80}, Resize{3, 80}),
+        ::testing::Values(Moment::kBeforeTheFirstDraw, Moment::kBetweenTwoDraws,
+                          Moment::kBeforeTheReport),
+        ::testing::Values(std::uint8_t{0}, std::uint8_t{40}),
+        ::testing::Values(std::string("work"), std::string("abcdefghijklmnopqrstuvwxyzabcd"))),
+    resize_case_name);
 
 }  // namespace
 }  // namespace mkdrive
