@@ -68,39 +68,34 @@ void hand_back(int tty, std::string_view keys) {
   }
 }
 
-// Waits for the cursor position report until it is complete or the time is up; whatever else
-// came with it goes back to the terminal's input.
+// Waits for the cursor position report until it is complete or the time is up. It is read one
+// byte at a time, so that nothing after its final "R" is taken from the terminal: keys typed
+// after it stay in the terminal's input for the shell. Keys that came before it go back to the
+// terminal's input, where the system lets them.
 bool read_report(int tty, CursorPosition& position) {
   char reply[64];
   std::size_t length = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
   const long deadline = milliseconds_now() + kReportTimeoutMs;
-  bool found = false;
-  while (!found && length < sizeof reply) {
+  while (length < sizeof reply) {
     const long left = deadline - milliseconds_now();
     pollfd ready{tty, POLLIN, 0};
     const int ready_count = left > 0 ? ::poll(&ready, 1, static_cast<int>(left)) : 0;
     if (ready_count < 0 && errno == EINTR) {
       continue;
     }
-    if (ready_count <= 0) {
+    if (ready_count <= 0 || ::read(tty, reply + length, 1) != 1) {
       break;
     }
-    const ssize_t n = ::read(tty, reply + length, sizeof reply - length);
-    if (n <= 0) {
-      break;
+    ++length;
+    if (reply[length - 1] == 'R' && find_report({reply, length}, position, begin, end)) {
+      hand_back(tty, {reply, begin});
+      return true;
     }
-    length += static_cast<std::size_t>(n);
-    found = find_report({reply, length}, position, begin, end);
   }
-  if (!found) {
-    hand_back(tty, {reply, length});
-    return false;
-  }
-  hand_back(tty, {reply, begin});
-  hand_back(tty, {reply + end, length - end});
-  return true;
+  hand_back(tty, {reply, length});
+  return false;
 }
 
 bool keys_waiting(int tty) {

@@ -144,11 +144,18 @@ class SmallDiskTest(WorkFolder):
         self.assertEqual(os.listdir(disk), [])
 
 
+def tiocsti_refused():
+    """Whether the kernel refuses this user TIOCSTI: Linux 6.2 and later can turn it off for all
+    but the administrator."""
+    setting = "/proc/sys/dev/tty/legacy_tiocsti"
+    return os.geteuid() != 0 and os.path.exists(setting) and read_text(setting).strip() == "0"
+
+
 class PseudoTerminalTest(WorkFolder):
     """The tool on a pseudo-terminal that the test plays itself: it answers the cursor query
     with the reply it is given, or not at all."""
 
-    def run_on_pty(self, args, term="xterm", reply=None):
+    def run_on_pty(self, args, term="xterm", reply=None, wrapper=()):
         """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
         in the mode it began in; gives the exit code, what reached the terminal, what reached
         standard output, and the terminal."""
@@ -160,7 +167,8 @@ class PseudoTerminalTest(WorkFolder):
         env = {name: value for name, value in os.environ.items() if name != "TERM"}
         if term is not None:
             env["TERM"] = term
-        tool = subprocess.Popen([TOOL, *args], cwd=self.dir, env=env, stdout=subprocess.PIPE,
+        tool = subprocess.Popen([*wrapper, TOOL, *args], cwd=self.dir, env=env,
+                                stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, start_new_session=True,
                                 # a session leader's first terminal is its own
                                 preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
@@ -199,17 +207,36 @@ class PseudoTerminalTest(WorkFolder):
                 self.assertEqual(shown.decode().split("\r\n"),
                                  BANNER + [report("work.adf", "1"), ""])
 
-    def test_keys_that_come_with_the_answer_go_back_to_the_terminal(self):
-        code, shown, _, (master, slave) = self.run_on_pty(
-            ["work", "1"], reply=b"ls\x1b[A\x1b[3;1Rpwd\r")
-        self.assertEqual(code, 0)
-        self.assertIn(report("work.adf", "1").encode(), shown)
-        # What the shell would read next, taken in raw mode so that no line end is waited for.
+    def keys_for_the_shell(self, slave):
+        """What the shell would read next, taken in raw mode so that no line end is waited
+        for."""
         mode = termios.tcgetattr(slave)
         tty.setraw(slave, termios.TCSANOW)
         self.addCleanup(termios.tcsetattr, slave, termios.TCSANOW, mode)
         self.assertTrue(select.select([slave], [], [], 5)[0], "no key came back")
-        self.assertEqual(os.read(slave, 100), b"ls\x1b[Apwd\r")
+        return os.read(slave, 100)
+
+    def test_keys_typed_before_the_answer_go_back_to_the_terminal(self):
+        # They are read with the answer and can only be put back, through TIOCSTI.
+        if tiocsti_refused():
+            self.skipTest("the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti = 0), so keys "
+                          "typed before the answer cannot go back")
+        code, shown, _, (_, slave) = self.run_on_pty(["work", "1"], reply=b"ls\x1b[A\x1b[3;1R")
+        self.assertEqual(code, 0)
+        self.assertIn(report("work.adf", "1").encode(), shown)
+        self.assertEqual(self.keys_for_the_shell(slave), b"ls\x1b[A")
+
+    def test_keys_typed_after_the_answer_are_left_in_the_terminal(self):
+        # Under strace, where it is there, to see that they were not read and put back.
+        trace = self.path("trace")
+        wrapper = ["strace", "-e", "trace=ioctl", "-o", trace] if shutil.which("strace") else []
+        code, shown, _, (_, slave) = self.run_on_pty(["work", "1"], reply=b"\x1b[3;1Rpwd\r",
+                                                     wrapper=wrapper)
+        self.assertEqual(code, 0)
+        self.assertIn(report("work.adf", "1").encode(), shown)
+        self.assertEqual(self.keys_for_the_shell(slave), b"pwd\r")
+        if wrapper:
+            self.assertNotIn("TIOCSTI", read_text(trace))
 
 
 class Terminal:
