@@ -29,7 +29,8 @@ def main(tool, *args):
             os.write(master, b"\x1b[1;1R")
         sent += chunk
     os.waitpid(pid, 0)
-    moves = re.findall(rb"\x1b\[[0-9]+;[0-9]+H", sent)
+    # Absolute and relative moves, backspaces and carriage returns not followed by a line feed.
+    moves = re.findall(rb"\x1b\[[0-9;]*[HCD]|\x08|\r(?!\n)", sent)
     print(f"bytes sent to the terminal ({' '.join(args)} MiB): {len(sent)}, "
           f"{sum(len(m) for m in moves)} of them in {len(moves)} cursor moves")
 

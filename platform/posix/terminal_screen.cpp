@@ -21,7 +21,7 @@ void note_resize(int) {
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(FdOutput& out, int tty, CursorPosition cursor)
+TerminalScreen::TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor)
     : out_(out), tty_(tty), size_(terminal_size(tty)), at_(cursor) {
   handle_signal(SIGWINCH, note_resize);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
@@ -58,14 +58,44 @@ void TerminalScreen::set_cursor(CursorPosition position) {
   if (known_ && position == at_) {
     return;
   }
-  // "ESC [ row ; column H", both counted from 1.
-  out_.put("\x1b[");
-  out_.put(Decimal(position.row + 1u).view());
-  out_.put(";");
-  out_.put(Decimal(position.column + 1u).view());
-  out_.put("H");
+  if (known_ && position.row == at_.row) {
+    move_within_row(position.column);
+  } else {
+    // "ESC [ row ; column H", both counted from 1.
+    out_.put("\x1b[");
+    out_.put(Decimal(position.row + 1u).view());
+    out_.put(";");
+    out_.put(Decimal(position.column + 1u).view());
+    out_.put("H");
+  }
   at_ = position;
   known_ = true;
+}
+
+void TerminalScreen::move_within_row(std::uint8_t column) {
+  const auto move_length = [](unsigned count) {
+    return 3 + (count > 1 ? Decimal(count).view().size() : 0);
+  };
+  if (column == 0) {
+    out_.put("\r");
+  } else if (column + 1 == at_.column) {
+    out_.put("\b");
+  } else if (column > at_.column) {
+    put_move(column - at_.column, 'C');
+  } else if (move_length(at_.column - column) <= 1 + move_length(column)) {
+    put_move(at_.column - column, 'D');
+  } else {
+    out_.put("\r");
+    put_move(column, 'C');
+  }
+}
+
+void TerminalScreen::put_move(unsigned count, char final) {
+  out_.put("\x1b[");
+  if (count > 1) {
+    out_.put(Decimal(count).view());
+  }
+  out_.put({&final, 1});
 }
 
 void TerminalScreen::write_character(std::uint8_t character) {

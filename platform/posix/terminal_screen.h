@@ -1,17 +1,18 @@
 #pragma once
 
-#include "platform/posix/fd_output.h"
+#include "platform/shared/byte_output.h"
 #include "platform/text_screen.h"
 
 namespace mkdrive {
 
 // A terminal that answered where its cursor is, driven as the text screen: every character
 // placed by cursor moves and shown as its PC glyph in the terminal's default colours. A move is
-// sent only where the terminal's cursor is not already there. When its window is resized
-// (SIGWINCH), it asks the terminal again for its size and cursor.
+// sent only where the terminal's cursor is not already there, and as the shortest that says it:
+// within a row a carriage return, a backspace or a relative move, elsewhere an absolute one.
+// When its window is resized (SIGWINCH), it asks the terminal again for its size and cursor.
 class TerminalScreen final : public TextScreen {
  public:
-  TerminalScreen(FdOutput& out, int tty, CursorPosition cursor);
+  TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor);
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -26,7 +27,12 @@ class TerminalScreen final : public TextScreen {
   void clear_below(CursorPosition from) override;
 
  private:
-  FdOutput& out_;
+  // Moves the cursor to the column of its row.
+  void move_within_row(std::uint8_t column);
+  // "ESC [ n final", with n left out where it is 1.
+  void put_move(unsigned count, char final);
+
+  ByteOutput& out_;
   const int tty_;
   ScreenSize size_;
   // Where the terminal's cursor is, while that is known: after a character in a row's last
