@@ -31,15 +31,27 @@ ConsoleScreen::ConsoleScreen(HANDLE console) : console_(console) {
   read_console();
 }
 
-void ConsoleScreen::read_console() {
+CONSOLE_SCREEN_BUFFER_INFO ConsoleScreen::console_info() const {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console_, &info);
+  return info;
+}
+
+ScreenSize ConsoleScreen::size_of(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return {static_cast<std::uint16_t>(std::max<SHORT>(info.dwSize.X, 1)),
+          static_cast<std::uint16_t>(std::clamp(rows, 1, 256))};
+}
+
+void ConsoleScreen::read_console() {
+  take_console(console_info());
+}
+
+void ConsoleScreen::take_console(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  size_ = size_of(info);
   cursor_ = info.dwCursorPosition;
   // Where the window has not followed the cursor, count from where it would have.
-  window_top_ = static_cast<SHORT>(std::max<int>(info.srWindow.Top, cursor_.Y - (rows - 1)));
-  size_ = {static_cast<std::uint16_t>(std::max<SHORT>(info.dwSize.X, 1)),
-           static_cast<std::uint16_t>(std::clamp(rows, 1, 256))};
+  window_top_ = static_cast<SHORT>(std::max<int>(info.srWindow.Top, cursor_.Y - (size_.rows - 1)));
 }
 
 CursorPosition ConsoleScreen::read_cursor() {
@@ -58,6 +70,25 @@ void ConsoleScreen::write_character(std::uint8_t character) {
   DWORD written = 0;
   WriteConsoleOutputCharacterW(console_, &glyph, 1, cursor_, &written);
   WriteConsoleOutputAttribute(console_, &kAttribute7, 1, cursor_, &written);
+}
+
+bool ConsoleScreen::take_resize() {
+  const CONSOLE_SCREEN_BUFFER_INFO info = console_info();
+  const ScreenSize now = size_of(info);
+  if (now.columns == size_.columns && now.rows == size_.rows) {
+    return false;
+  }
+  take_console(info);
+  return true;
+}
+
+void ConsoleScreen::clear_below(CursorPosition from) {
+  set_cursor(from);
+  const DWORD cells = static_cast<DWORD>(size_.columns - from.column) +
+                      static_cast<DWORD>(size_.rows - 1 - from.row) * size_.columns;
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(console_, L' ', cells, cursor_, &written);
+  FillConsoleOutputAttribute(console_, kAttribute7, cells, cursor_, &written);
 }
 
 void ConsoleScreen::teletype(std::uint8_t control) {

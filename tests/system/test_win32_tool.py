@@ -106,14 +106,17 @@ class Win32ToolTest(WineFolder):
 class Win32ConsoleTest(WineFolder):
     """mkdrive.exe on a console, started by console_harness.exe with an exact command line."""
 
-    def run_on_console(self, arguments, fill=0, output="-", interrupt_at=""):
+    def run_on_console(self, arguments, fill=0, output="-", interrupt_at="", resize_to=None,
+                       size=(80, 25)):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
-        fill lines, sent Ctrl-C once the file interrupt_at grows where given; gives the exit
-        code, the cursor and the window's rows."""
+        fill lines, sent Ctrl-C once the file interrupt_at grows where given, or made resize_to
+        columns wide then; gives the exit code, the cursor and the window's rows."""
         dump = self.path("console.txt")
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
+        if resize_to:
+            quoted_interrupt_at += f" {resize_to}"
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
                     f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
@@ -126,8 +129,8 @@ class Win32ConsoleTest(WineFolder):
         if text is None:
             self.fail("the console harness did not finish")
         head, *rows = text.split("\n")
-        _, code, _, column, row, *size = head.split()
-        self.assertEqual(size, ["size", "80", "25"])
+        _, code, _, column, row, *shown_size = head.split()
+        self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
         return int(code), (int(column), int(row)), rows[:25]
 
     def test_report_on_the_console_from_the_top(self):
@@ -172,6 +175,20 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(rows[:6], BANNER + [failure("big.adf", "Interrupted by Ctrl-C."), ""])
         self.assertEqual(cursor, (0, 5))
         self.assertEqual(self.files(), [])
+
+    def test_a_narrowed_console_gets_the_report_at_its_new_width(self):
+        code, cursor, rows = self.run_on_console(" big 8", resize_to=30, size=(30, 25),
+                                                 interrupt_at=windows_path(self.path("big.adf")))
+        self.assertEqual(code, 0)
+        line = report("big.adf", "8")
+        # The console keeps no blanks at a row's end.
+        wrapped = [line[i:i + 30].rstrip() for i in range(0, len(line), 30)]
+        self.assertIn(wrapped[0], rows)
+        at = rows.index(wrapped[0])
+        self.assertEqual(rows[at:at + len(wrapped)], wrapped)
+        self.assertEqual(set(rows[at + len(wrapped):]), {""})
+        self.assertEqual(cursor, (0, at + len(wrapped)))
+        self.assertFalse(any(row.startswith("Making") for row in rows), rows)
 
     def test_redirected_output_stays_empty(self):
         code, cursor, rows = self.run_on_console(" work 1", output=windows_path(self.path("out")))

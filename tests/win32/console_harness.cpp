@@ -1,4 +1,4 @@
-// console_harness.exe DUMP FILL[/BUFFER-ROWS] OUTPUT COMMAND-LINE [INTERRUPT-AT-FILE]
+// console_harness.exe DUMP FILL[/BUFFER-ROWS] OUTPUT COMMAND-LINE [AT-FILE [COLUMNS]]
 //
 // Makes the console's buffer BUFFER-ROWS tall where given, as a real console's is, while its
 // window stays as it was. Prints FILL numbered lines and a prompt on the console (none when
@@ -7,11 +7,13 @@
 // console's), then saves the console as the program left it to DUMP, in UTF-8: a first line
 // "exit CODE cursor COLUMN ROW size COLUMNS ROWS", then every row of the window.
 //
-// With INTERRUPT-AT-FILE, the console is sent Ctrl-C once that file holds more than a megabyte, as
-// a user's key would; the harness itself goes on.
+// With AT-FILE, the console is sent Ctrl-C once that file holds more than a megabyte, as a
+// user's key would, and the harness itself goes on; with COLUMNS too, the console's window and
+// buffer are made that wide then instead, as a user's resize of the window would.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -42,7 +44,21 @@ BOOL WINAPI go_on(DWORD) {
   return TRUE;
 }
 
-DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* interrupt_at) {
+// Makes the console's window and buffer the given number of columns wide.
+void resize_console(HANDLE console, SHORT columns) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  SMALL_RECT window = info.srWindow;
+  window.Left = 0;
+  window.Right = static_cast<SHORT>(std::min(columns, info.dwSize.X) - 1);
+  SetConsoleWindowInfo(console, TRUE, &window);
+  SetConsoleScreenBufferSize(console, {columns, info.dwSize.Y});
+  window.Right = static_cast<SHORT>(columns - 1);
+  SetConsoleWindowInfo(console, TRUE, &window);
+}
+
+DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_file,
+          int resize_columns) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -61,10 +77,13 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* int
                       &startup, &process)) {
     return 1000 + GetLastError();
   }
-  if (interrupt_at != nullptr) {
+  if (at_file != nullptr && resize_columns > 0) {
+    wait_for_growth(at_file, process.hProcess);
+    resize_console(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<SHORT>(resize_columns));
+  } else if (at_file != nullptr) {
     // A handler of its own, not the ignoring of Ctrl-C, which the program would inherit.
     SetConsoleCtrlHandler(go_on, TRUE);
-    wait_for_growth(interrupt_at, process.hProcess);
+    wait_for_growth(at_file, process.hProcess);
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   }
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -81,7 +100,7 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* int
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5 && argc != 6) {
+  if (argc < 5 || argc > 7) {
     return 2;
   }
   const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -102,7 +121,8 @@ int wmain(int argc, wchar_t** argv) {
     WriteConsoleW(console, L"prompt$ ", 8, &written, nullptr);
   }
 
-  const DWORD code = run(argv[4], argv[3], argc == 6 ? argv[5] : nullptr);
+  const DWORD code =
+      run(argv[4], argv[3], argc >= 6 ? argv[5] : nullptr, argc == 7 ? _wtoi(argv[6]) : 0);
 
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);
