@@ -550,6 +550,44 @@ class ResizeTest(WorkFolder):
             self.assertEqual(joined(rows[:at]), expected, rows)
         terminal.tmux("kill-server")
 
+    def test_narrowed_with_a_long_name(self):
+        # The progress line after the resize is cut for the new width, as for a run at that
+        # width from the start: the name with "~", then the percentage.
+        name = "abcdefghijklmnopqrstuvwxyzabcd"
+        os.symlink("/dev/null", self.path(name + ".adf"))
+        terminal = Terminal(self, 80, 25)
+        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "4000"])
+        terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") for r in rows),
+                                 "the progress line", settle=False)
+        terminal.tmux("resize-window", "-t", "t", "-x", "30", "-y", "25")
+        terminal.columns = 30
+        # Until the tool draws again, the pane shows its own cut of the line drawn for 80
+        # columns; the lines that settle after that one are the tool's.
+        cut_by_the_pane = None
+        seen = set()
+        last = None
+        deadline = time.monotonic() + 30
+        while len(seen) < 3 and not os.path.exists(rc) and time.monotonic() < deadline:
+            rows, _ = terminal.snapshot()
+            shown = {r for r in rows if r.startswith("Making")}
+            if rows == last and shown:
+                cut_by_the_pane = cut_by_the_pane or shown
+                seen.update(shown - cut_by_the_pane)
+            last = rows
+            time.sleep(0.02)
+        self.assertTrue(seen, "no progress line settled after the resize")
+        for row in seen:
+            self.assertRegex(row, r"^Making abcdefghijklmnopqr?~: \d{1,3}%$")
+            self.assertLessEqual(len(row), 30)
+        self.assertEqual(terminal.exit_code(rc), 0)
+        rows, cursor = terminal.snapshot()
+        line = report(name + ".adf", "4000")
+        wrapped = [line[i:i + 30].rstrip() for i in range(0, len(line), 30)]
+        at = rows.index(wrapped[0])
+        self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
+        self.assertFalse(any(r.startswith("Making") for r in rows), rows)
+        terminal.tmux("kill-server")
+
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class TypeAheadTest(WorkFolder):
