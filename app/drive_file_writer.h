@@ -24,8 +24,9 @@ struct MakeAnswer {
 // Told how far the fill has come: once when the file is created, then after each outer pass.
 class FillObserver {
  public:
-  // Answers whether the fill is to go on; a stopped fill is failed, its file deleted.
-  virtual bool passes_finished(int passes) = 0;
+  // Answers whether the fill is to go on now that `passes` outer passes are done; a stopped
+  // fill is failed, its file deleted.
+  virtual bool go_on_after(int passes) = 0;
 
  protected:
   ~FillObserver() = default;
@@ -48,7 +49,7 @@ class DriveFileWriter {
   void discard(const TextField& file_name);
   // True when there is no observer or it lets the fill go on.
   static bool go_on(FillObserver* observer, int passes) {
-    return observer == nullptr || observer->passes_finished(passes);
+    return observer == nullptr || observer->go_on_after(passes);
   }
 
   FileChannel channel_;

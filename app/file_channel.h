@@ -31,7 +31,6 @@ class FileChannel {
   void delete_file(const TextField& name);
 
   FileStatus status() const { return status_; }
-  bool is_open() const { return mode_ != kClosed; }
 
  private:
   FileSystem& system_;

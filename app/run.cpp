@@ -33,7 +33,7 @@ class WatchedFill final : public FillObserver {
   WatchedFill(ProgressLine& progress, Interruption& interruption)
       : progress_(progress), interruption_(interruption) {}
 
-  bool passes_finished(int passes) override {
+  bool go_on_after(int passes) override {
     progress_.show(passes);
     return !interruption_.requested();
   }

@@ -45,7 +45,7 @@ TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
 class PassRecorder final : public FillObserver {
  public:
   explicit PassRecorder(int stop_at = -1) : stop_at_(stop_at) {}
-  bool passes_finished(int passes) override {
+  bool go_on_after(int passes) override {
     reported.push_back(passes);
     return passes != stop_at_;
   }

@@ -20,9 +20,8 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   const mkdrive::ControllingTerminal terminal;
   mkdrive::FdOutput out(terminal.fd() >= 0 ? terminal.fd() : STDOUT_FILENO);
   mkdrive::PosixFileSystem files;
-  mkdrive::CursorPosition cursor;
-  if (mkdrive::can_drive(terminal.fd(), cursor)) {
-    mkdrive::TerminalScreen screen(out, terminal.fd(), cursor);
+  if (const auto cursor = mkdrive::ask_cursor(terminal.fd())) {
+    mkdrive::TerminalScreen screen(out, terminal.fd(), *cursor);
     return mkdrive::run_mkdrive(tail, screen, files, interruption);
   }
   mkdrive::PlainLineScreen screen(out);

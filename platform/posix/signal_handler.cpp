@@ -4,7 +4,7 @@
 
 namespace mkdrive {
 
-void handle_signal(int number, void (*handler)(int)) {
+void install_handler(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);

@@ -18,7 +18,7 @@ volatile std::sig_atomic_t SignalInterruption::caught_ = 0;
 SignalInterruption::SignalInterruption() {
   // Writes to the terminal go on where they were; the fill asks for the signal between passes.
   for (int number : kCaughtSignals) {
-    handle_signal(number, catch_signal);
+    install_handler(number, catch_signal);
   }
 }
 

@@ -139,10 +139,14 @@ bool query_cursor(int tty, CursorPosition& position) {
   return answered;
 }
 
-bool can_drive(int tty, CursorPosition& cursor) {
+std::optional<CursorPosition> ask_cursor(int tty) {
   // A run in the background may not change the terminal's mode or read from it: the terminal
   // would stop it for good.
-  return tty >= 0 && tcgetpgrp(tty) == getpgrp() && !dumb_terminal() && query_cursor(tty, cursor);
+  CursorPosition cursor;
+  if (tty >= 0 && tcgetpgrp(tty) == getpgrp() && !dumb_terminal() && query_cursor(tty, cursor)) {
+    return cursor;
+  }
+  return std::nullopt;
 }
 
 ScreenSize terminal_size(int tty) {

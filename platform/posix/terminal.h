@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/text_screen.h"
 
 namespace mkdrive {
@@ -18,10 +20,11 @@ class ControllingTerminal {
   const int fd_;
 };
 
-// Whether a terminal can be driven as a screen, asked once at the start: it must be there, be
-// ours (not a background run), not be dumb, have no keys waiting that its answer would get mixed
-// with, and answer where its cursor is in time. Gives the cursor it answered.
-bool can_drive(int tty, CursorPosition& cursor);
+// Asks the terminal where its cursor is, once at the start: the terminal can be driven as a
+// screen only where it is there, is ours (not a background run), is not dumb, has no keys
+// waiting that its answer would get mixed with, and answers in time. Gives the cursor it
+// answered; nothing where the text must go as plain lines.
+std::optional<CursorPosition> ask_cursor(int tty);
 
 // Asks the terminal where its cursor is, in raw mode only for as long as the answer takes. Keys
 // that come in with the answer are handed back to the terminal as typed, where it lets them.

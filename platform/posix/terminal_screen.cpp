@@ -23,7 +23,7 @@ void note_resize(int) {
 
 TerminalScreen::TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor)
     : out_(out), tty_(tty), size_(terminal_size(tty)), at_(cursor) {
-  handle_signal(SIGWINCH, note_resize);
+  install_handler(SIGWINCH, note_resize);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
 }
 

@@ -167,6 +167,9 @@ class PseudoTerminalTest(WorkFolder):
         env = {name: value for name, value in os.environ.items() if name != "TERM"}
         if term is not None:
             env["TERM"] = term
+        if wrapper:
+            # LeakSanitizer cannot run under a tracer; the sanitizer build is traced too.
+            env["ASAN_OPTIONS"] = "detect_leaks=0"
         tool = subprocess.Popen([*wrapper, TOOL, *args], cwd=self.dir, env=env,
                                 stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, start_new_session=True,
