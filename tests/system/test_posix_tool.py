@@ -644,7 +644,8 @@ class InterruptTest(WorkFolder):
         self.assertEqual(wait_for_text(self.path("status"), 10), f"{status}\n")
         rows = terminal.screen()
         self.assertEqual(rows[:5], BANNER + [failure("big.adf", reason)])
-        self.assertEqual(read_text(self.path("after")), read_text(self.path("before")))
+        # The shell writes "after" once "status" is written: wait for it as well.
+        self.assertEqual(wait_for_text(self.path("after"), 10), read_text(self.path("before")))
         self.assertEqual(self.files_left(), ["after", "before", "status"])
 
     def test_ctrl_c(self):
