@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/text_field.h"
-#include "platform/file_system.h"
+#include "interfaces/file_system.h"
 
 namespace mkdrive {
 

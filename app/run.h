@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/file_system.h"
-#include "platform/interruption.h"
-#include "platform/text_screen.h"
+#include "interfaces/file_system.h"
+#include "interfaces/interruption.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text_screen.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

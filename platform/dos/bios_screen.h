@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text_screen.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

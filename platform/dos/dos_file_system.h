@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dos/dos_messages.h"
-#include "platform/file_system.h"
+#include "interfaces/file_system.h"
 
 namespace mkdrive {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_system.h"
+#include "interfaces/file_system.h"
 
 namespace mkdrive {
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/interruption.h"
+#include "interfaces/interruption.h"
 
 namespace mkdrive {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/text_screen.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

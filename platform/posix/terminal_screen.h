@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/shared/byte_output.h"
-#include "platform/text_screen.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

@@ -4,7 +4,7 @@
 
 #include "platform/shared/byte_output.h"
 #include "platform/shared/cp437.h"
-#include "platform/text_screen.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

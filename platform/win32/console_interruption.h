@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/interruption.h"
+#include "interfaces/interruption.h"
 
 namespace mkdrive {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/text_screen.h"
+#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/file_system.h"
+#include "interfaces/file_system.h"
 
 namespace mkdrive {
 
