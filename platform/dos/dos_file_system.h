@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dos/dos_messages.h"
 #include "interfaces/file_system.h"
+#include "platform/dos/dos_messages.h"
 
 namespace mkdrive {
 

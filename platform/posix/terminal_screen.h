@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/shared/byte_output.h"
 #include "interfaces/text_screen.h"
+#include "platform/shared/byte_output.h"
 
 namespace mkdrive {
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
+#include "interfaces/text_screen.h"
 #include "platform/shared/byte_output.h"
 #include "platform/shared/cp437.h"
-#include "interfaces/text_screen.h"
 
 namespace mkdrive {
 
