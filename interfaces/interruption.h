@@ -7,7 +7,8 @@ namespace mkdrive {
 class Interruption {
  public:
   virtual bool requested() = 0;
-  // The system's own words for what stopped the run, zero-terminated; only once requested.
+  // Words for what stopped the run, zero-terminated, only once requested: the system's own name
+  // of a signal on POSIX, the console event's on Windows ("Interrupted by Ctrl-C.").
   virtual const char* describe() = 0;
 
  protected:

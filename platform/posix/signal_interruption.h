@@ -6,7 +6,7 @@
 
 namespace mkdrive {
 
-// SIGINT, SIGTERM and SIGHUP, caught for as long as this lives so that the run can take back
+// SIGINT, SIGTERM and SIGHUP, caught from the making of this on, so that the run can take back
 // its half-made file; afterwards end_as_interrupted() ends the process by the same signal.
 class SignalInterruption final : public Interruption {
  public:

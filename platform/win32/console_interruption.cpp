@@ -18,7 +18,11 @@ ConsoleInterruption::ConsoleInterruption() {
 }
 
 ConsoleInterruption::~ConsoleInterruption() {
+  SetConsoleCtrlHandler(handle_event, FALSE);
   finished();
+  // A handler still waiting was let go by finished(); none can begin to wait any more.
+  CloseHandle(cleaned_up);
+  cleaned_up = nullptr;
 }
 
 BOOL WINAPI ConsoleInterruption::handle_event(DWORD event) {

@@ -7,7 +7,7 @@
 namespace mkdrive {
 
 // Ctrl-C, Ctrl-Break and the closing of the console window, caught for as long as this lives
-// so that the run can take back its half-made file.
+// so that the run can take back its half-made file. When it goes, the run has cleaned up.
 class ConsoleInterruption final : public Interruption {
  public:
   // The exit code of an interrupted run: what a POSIX shell shows after Ctrl-C, and one that a
@@ -22,7 +22,8 @@ class ConsoleInterruption final : public Interruption {
   bool requested() override;
   const char* describe() override;
 
-  // Says that the run has cleaned up: a window being closed may now take the process.
+  // Says that the run has cleaned up: a window being closed may now take the process. The
+  // destructor says it too.
   void finished();
 
   // The handler that Windows calls on a thread of its own for each event; open to a test that

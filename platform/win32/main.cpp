@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
   if (interruption.requested()) {
     exit_code = mkdrive::ConsoleInterruption::kExitInterrupted;
   }
-  interruption.finished();
+  // Going out of scope, the interruption lets a closing window take the process.
   return exit_code;
 }
