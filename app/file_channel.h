@@ -14,7 +14,7 @@ using FileStatus = std::uint8_t;
 inline constexpr FileStatus kStatusOk = 0;
 inline constexpr FileStatus kStatusNoFileOpen = 95;
 inline constexpr FileStatus kStatusNotWritable = 97;
-inline constexpr FileStatus kStatusShortWrite = 255;
+inline constexpr FileStatus kStatusShortWrite = kReservedError;
 
 // The one output channel of a run: at most one file, open for writing.
 class FileChannel {

@@ -7,6 +7,10 @@ namespace mkdrive {
 // The system's low byte of an error code, 0 for success.
 using SystemError = std::uint8_t;
 
+// A code that no file system gives, so that the file channel can keep it for its own: a write
+// that the system took only in part. A system whose own code would read as it gives another.
+inline constexpr SystemError kReservedError = 255;
+
 using FileHandle = std::uint16_t;
 
 struct CreateAnswer {

@@ -12,7 +12,7 @@ namespace {
 // errno as one byte; an error whose low byte were 0 must not read as success.
 SystemError last_error() {
   const int error = errno;
-  return static_cast<SystemError>(error > 0 && error < 256 ? error : EIO);
+  return static_cast<SystemError>(error > 0 && error < kReservedError ? error : EIO);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/win32/error_status.h"
+
 namespace mkdrive {
 
 SystemError Win32FileSystem::fail() {
   last_error_ = GetLastError();
-  const auto low_byte = static_cast<SystemError>(last_error_ & 0xFF);
-  // A code whose low byte is 0 must not read as success.
-  return low_byte != 0 ? low_byte : SystemError{ERROR_GEN_FAILURE};
+  return status_of_windows_error(last_error_);
 }
 
 HANDLE Win32FileSystem::handle_of(FileHandle handle) const {
@@ -53,7 +53,8 @@ SystemError Win32FileSystem::remove(const char* name) {
 }
 
 const char* Win32FileSystem::describe(SystemError error) {
-  const DWORD code = (last_error_ & 0xFF) == error ? last_error_ : error;
+  // The whole code of the last failure, which the status stands for.
+  const DWORD code = status_of_windows_error(last_error_) == error ? last_error_ : error;
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 code, 0, message_, sizeof message_, nullptr);
   // The message ends a line of its own; here it ends the failure line.
