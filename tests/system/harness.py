@@ -1,6 +1,7 @@
 """Helpers shared by the tests that run a real build of the tool."""
 
 import os
+import shutil
 import subprocess
 import time
 
@@ -11,14 +12,22 @@ def read_text(path):
 
 
 def mount_small_disk(test, path, size):
-    """Mounts a file system of size bytes (a tmpfs) at path for the test's length; skips the
-    test where mounting is refused (not root)."""
+    """Mounts a file system of size bytes (a tmpfs) at path for the test's length, owned by this
+    user: as root, or through password-less sudo where it is there; skips the test otherwise."""
     os.mkdir(path)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", path],
+    as_root = []
+    if os.geteuid() != 0:
+        sudo = shutil.which("sudo")
+        if not sudo or subprocess.run([sudo, "-n", "true"], capture_output=True).returncode:
+            test.skipTest("mounting a small file system needs root: run the tests as root or "
+                          "with password-less sudo")
+        as_root = [sudo, "-n"]
+    options = f"size={size},uid={os.getuid()},gid={os.getgid()}"
+    mounted = subprocess.run([*as_root, "mount", "-t", "tmpfs", "-o", options, "tmpfs", path],
                              capture_output=True)
     if mounted.returncode != 0:
         test.skipTest("mounting refused: " + mounted.stderr.decode().strip())
-    test.addCleanup(subprocess.run, ["umount", path])
+    test.addCleanup(subprocess.run, [*as_root, "umount", path])
 
 
 def wait_until(read, done, seconds, interval=0.05, settle=True):

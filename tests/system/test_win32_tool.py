@@ -31,8 +31,11 @@ class WinePrefix(unittest.TestCase):
         # One prefix for all the tests of a class: making one takes seconds and hundreds of
         # megabytes.
         cls.prefix = tempfile.mkdtemp(prefix="mkdrive-wine-")
+        # Wine's own temporary folders (its server's among them) go with the prefix.
+        temporary = os.path.join(cls.prefix, "tmp")
+        os.mkdir(temporary)
         cls.env = {**os.environ, "WINEPREFIX": cls.prefix, "WINEDEBUG": "-all",
-                   "LANG": "C.UTF-8", "TERM": "xterm"}
+                   "LANG": "C.UTF-8", "TERM": "xterm", "TMPDIR": temporary}
         subprocess.run(["wineboot", "-i"], env=cls.env, capture_output=True, check=True,
                        stdin=subprocess.DEVNULL, timeout=240, start_new_session=True)
 
