@@ -32,8 +32,11 @@ command -v tmux > /dev/null && with_terminal=yes
 in_terminal() {
   if [ "$with_terminal" = yes ]; then
     tmux -S tmux.sock -f /dev/null new-session -d -x 80 -y 25 "bash $1"
-    while [ ! -s "$2" ]; do sleep 0.2; done
+    # Bounded, so that a pane that never ends stops the benchmark instead of hanging it.
+    local waited=0
+    while [ ! -s "$2" ] && [ $waited -lt 3000 ]; do sleep 0.2; waited=$((waited + 1)); done
     tmux -S tmux.sock kill-server 2> /dev/null || true
+    [ -s "$2" ] || { echo "the pane running $1 did not end within 10 minutes"; return 1; }
   else
     setsid -w bash "$1"
   fi
@@ -42,7 +45,9 @@ in_terminal() {
 
 # The two mkdrive cases run once at the start and again at the end, and each one's times are
 # taken together, so that the disk's drift during a run does not favour either.
+echo "== timing ${sizes[*]} MiB, $runs runs each of mkdrive and of the commands it is measured against"
 for size in "${sizes[@]}"; do
+  echo "   $size MiB"
   cases=(-n mkdrive "setsid -w $tool drive $size")
   [ "$with_terminal" = yes ] && cases+=(-n mkdrive-terminal "env $tool drive $size")
   cat > "hyperfine-$size.sh" <<SCRIPT
@@ -66,6 +71,7 @@ done
 # Instructions, which unlike times do not depend on what else the machine is doing: what the
 # progress line costs, with and without a terminal, at the largest size.
 counted=${sizes[-1]}
+echo "== counting instructions and allocations (valgrind, $counted MiB)"
 cat > callgrind.sh <<SCRIPT
 valgrind --tool=callgrind --callgrind-out-file=/dev/null $tool drive $counted 2> count-terminal
 setsid -w valgrind --tool=callgrind --callgrind-out-file=/dev/null $tool drive $counted \\
@@ -105,7 +111,11 @@ for size in sizes:
           f" {ratio} {m / median['floor']:>7.3f} {m / median['dd-bs64']:>6.3f}"
           f" {m / median['dd-bs1M']:>6.2f} {size / m:>7.1f}"
           f" {memory['mkdrive']:>9} {memory['floor']:>9}")
-print("/plain: mkdrive on a terminal, drawing its progress line, over mkdrive without one")
+print("mkdrive: with no terminal; terminal: on an 80 x 25 tmux pane, drawing its progress line;"
+      " floor: a C program of bare 64-byte writes, the least that one write per record can"
+      " cost; dd bs=64 and dd bs=1M: dd writing zeros in 64-byte and 1 MiB blocks (medians)")
+print("/plain: terminal over mkdrive; /floor, /bs64, /bs1M: mkdrive over each; MiB/s: mkdrive's"
+      " throughput; peak KiB: the largest resident set of mkdrive and of the floor")
 def instructions(name):
     for line in open(f"count-{name}"):
         if "Collected :" in line:

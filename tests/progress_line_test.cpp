@@ -111,12 +111,18 @@ TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const std::size_t width = std::min<std::size_t>(start.size.columns, 80);
   for (int percent = 0; percent <= last_percent; ++percent) {
     const FakeTextScreen::Frame& frame = frames[static_cast<std::size_t>(percent)];
-    const std::string full = "Making work.adf: " + std::to_string(percent) + "%";
-    const std::string percent_text = ": " + std::to_string(percent) + "%";
-    const std::string text = full.size() <= width ? full : frame.row;
+    // The whole line where it fits; else the name cut and marked, with room for one letter at
+    // least; else the percentage alone.
+    const std::string percent_ending = ": " + std::to_string(percent) + "%";
+    const std::string full = "Making work.adf" + percent_ending;
+    std::string text = std::to_string(percent) + "%";
+    if (full.size() <= width) {
+      text = full;
+    } else if (std::string("Making w~").size() + percent_ending.size() <= width) {
+      text = "Making " + std::string("work.adf").substr(0, width - 8 - percent_ending.size()) +
+             "~" + percent_ending;
+    }
     EXPECT_EQ(frame.row, text);
-    EXPECT_LE(text.size(), width);
-    EXPECT_EQ(text.substr(text.size() - percent_text.size()), percent_text) << text;
     // The report begins at column 0 of the row below the banner, where the cursor rests.
     EXPECT_EQ(frame.cursor.column, 0) << text;
     EXPECT_EQ(frame.cursor.row, frames[0].cursor.row);

@@ -165,7 +165,8 @@ CASES = [
     Case("a_folder_that_has_the_file_name", "MKDRIVE.COM D 1", 1,
          whole_screen(failure("D.adf", "File not found")), files={"D.ADF": []},
          before=["md D.ADF"]),
-    # The fill goes on for a while, so the progress line is shown and taken away again.
+    # The fill goes on for a while before the disk is full: nothing of the progress line may
+    # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
          whole_screen(failure("A:\\FULL.adf", "Disk full")), floppy=True),
 ]
