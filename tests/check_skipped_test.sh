@@ -22,4 +22,4 @@ output=$(ctest --test-dir "$scratch/build" -V 2>&1) || status=$?
 grep -qF "skipped odd: $reason" <<< "$output" || { echo "reason not shown as written:"; echo "$output"; exit 1; }
 grep -q "odd .*(Skipped)" <<< "$output" || { echo "not counted as skipped:"; echo "$output"; exit 1; }
 [ "$status" = 0 ] || { echo "ctest failed:"; echo "$output"; exit 1; }
-echo "skipped test with reason: $reason"
+echo "the reason shows as written and the test counts as skipped: $reason"
