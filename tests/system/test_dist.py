@@ -58,7 +58,7 @@ class StaticLinuxTest(Folder):
         with tarfile.open(tarball) as archive:
             self.assertEqual(sorted(archive.getnames()),
                              [top] + [f"{top}/{name}" for name in
-                                      ("LICENSE", "README.md", "mkdrive", "mkdrive.1.gz")])
+                                      ("LICENSE", "README", "mkdrive", "mkdrive.1.gz")])
             archive.extractall(self.dir, filter="data")
         binary = self.path(top, "mkdrive")
         alone = self.path("alone")
@@ -96,8 +96,10 @@ class WindowsZipTest(Folder, WinePrefix):
 class DosDisksTest(Folder):
     def test_zip_holds_the_program_and_its_text_in_dos_names(self):
         with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
-            self.assertEqual(sorted(archive.namelist()), ["MKDRIVE.COM", "MKDRIVE.TXT"])
-            self.assert_crlf(archive.read("MKDRIVE.TXT"))
+            self.assertEqual(sorted(archive.namelist()),
+                             ["LICENSE.TXT", "MKDRIVE.COM", "MKDRIVE.TXT"])
+            for text in ("LICENSE.TXT", "MKDRIVE.TXT"):
+                self.assert_crlf(archive.read(text))
 
     @unittest.skipUnless(DOSBOX, "dosbox is not installed")
     def test_floppy_image_in_drive_a_makes_a_right_file_on_c(self):

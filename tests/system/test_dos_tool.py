@@ -69,14 +69,31 @@ serial4=disabled
         return None if cls.program else "dosbox is not installed (Debian's dosbox)"
 
     def run(self, session, drive, lines):
+        return self.run_lines(session, [f"mount c {drive}", "c:", *lines])
+
+    def run_lines(self, session, lines):
+        """Runs the lines as the autoexec, in the session's folder; gives DOSBox's exit code,
+        124 where it still ran after SESSION_SECONDS."""
         config = os.path.join(session, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(self.CONFIG + "\n".join([f"mount c {drive}", "c:", *lines, "exit"]) + "\n")
+            f.write(self.CONFIG + "\n".join([*lines, "exit"]) + "\n")
         env = {**os.environ, "HOME": session, "SDL_VIDEODRIVER": "dummy",
                "SDL_AUDIODRIVER": "dummy"}
         return subprocess.run(["timeout", str(SESSION_SECONDS), self.program, "-conf", config],
                               env=env, cwd=session, stdin=subprocess.DEVNULL,
                               capture_output=True).returncode
+
+
+DOSBOX = DosBox.program
+
+
+def run_dosbox(folder, lines):
+    """Runs DOSBox without a display with the lines as its autoexec, in folder; fails where it
+    fails or hangs."""
+    code = DosBox().run_lines(folder, lines)
+    if code != 0:
+        raise AssertionError(f"DOSBox ended with {code}" +
+                             (f": still running after {SESSION_SECONDS} s" if code == 124 else ""))
 
 
 class DosBoxX:
