@@ -149,6 +149,21 @@ std::optional<CursorPosition> ask_cursor(int tty) {
   return std::nullopt;
 }
 
+EchoOff::EchoOff(int tty) : tty_(tty) {
+  if (tcgetattr(tty_, &saved_) != 0) {
+    return;
+  }
+  termios quiet = saved_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  changed_ = tcsetattr(tty_, TCSANOW, &quiet) == 0;
+}
+
+EchoOff::~EchoOff() {
+  if (changed_ && tcgetpgrp(tty_) == getpgrp()) {
+    tcsetattr(tty_, TCSANOW, &saved_);
+  }
+}
+
 ScreenSize terminal_size(int tty) {
   winsize window{};
   if (ioctl(tty, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) {

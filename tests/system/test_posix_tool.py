@@ -606,6 +606,24 @@ class TypeAheadTest(WorkFolder):
         self.assertEqual(os.path.getsize(self.path("work.adf")), MIB)
 
 
+    def test_keys_typed_during_the_fill_wait_for_the_shell(self):
+        # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
+        os.symlink("/dev/null", self.path("big.adf"))
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell()
+        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 4000")
+        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], "big.adf") is not None,
+                                 "the progress line", settle=False)
+        terminal.type("echo typed")
+        # Settled while the fill goes on: the keys show nowhere.
+        rows = terminal.wait_for_screen(
+            lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the fill going on")
+        self.assertFalse(any("typed" in row for row in rows), rows)
+        rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output")
+        self.assertEqual(list(rows[:6]), BANNER + [report("big.adf", "4000"), "$ echo typed"])
+        self.assertEqual(rows[6], "typed")
+
+
 # Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.
 LONG_FILL = ["big", "4000"]
 
