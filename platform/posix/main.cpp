@@ -18,9 +18,11 @@ namespace {
 // where there is none.
 int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   const mkdrive::ControllingTerminal terminal;
+  // Before the output, so that a late answer is collected once all of the run's text is out.
+  mkdrive::LateAnswer late;
   mkdrive::FdOutput out(terminal.fd() >= 0 ? terminal.fd() : STDOUT_FILENO);
   mkdrive::PosixFileSystem files;
-  if (const auto cursor = mkdrive::ask_cursor(terminal.fd())) {
+  if (const auto cursor = mkdrive::ask_cursor(terminal.fd(), late)) {
     const mkdrive::EchoOff quiet(terminal.fd());
     mkdrive::TerminalScreen screen(out, terminal.fd(), *cursor);
     return mkdrive::run_mkdrive(tail, screen, files, interruption);

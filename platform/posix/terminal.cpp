@@ -18,7 +18,10 @@
 namespace mkdrive {
 namespace {
 
+// How long an answer is waited for before the run goes on without it, and how long after the
+// question a late one is still collected so that it never reaches the shell.
 constexpr int kReportTimeoutMs = 500;
+constexpr int kLateReportMs = 2000;
 
 long milliseconds_now() {
   timespec now{};
@@ -68,33 +71,35 @@ void hand_back(int tty, std::string_view keys) {
   }
 }
 
-// Waits for the cursor position report until it is complete or the time is up. It is read one
-// byte at a time, so that nothing after its final "R" is taken from the terminal: keys typed
-// after it stay in the terminal's input for the shell. Keys that came before it go back to the
-// terminal's input, where the system lets them.
-bool read_report(int tty, CursorPosition& position) {
-  char reply[64];
-  std::size_t length = 0;
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  const long deadline = milliseconds_now() + kReportTimeoutMs;
-  while (length < sizeof reply) {
-    const long left = deadline - milliseconds_now();
+// Waits until the deadline for a cursor position report after what `reply` already holds,
+// reading one byte at a time so that nothing after its final "R" is taken from the terminal.
+// Once found, the report is taken out of the reply, which keeps the keys that came before it;
+// where there are such keys, the keys already waiting behind the report are read too, so that
+// all go back in the order typed.
+bool wait_for_report(int tty, long deadline, Reply& reply, CursorPosition& position) {
+  while (reply.length < sizeof reply.bytes) {
+    const long left = std::max(deadline - milliseconds_now(), 0L);
     pollfd ready{tty, POLLIN, 0};
-    const int ready_count = left > 0 ? ::poll(&ready, 1, static_cast<int>(left)) : 0;
+    const int ready_count = ::poll(&ready, 1, static_cast<int>(left));
     if (ready_count < 0 && errno == EINTR) {
       continue;
     }
-    if (ready_count <= 0 || ::read(tty, reply + length, 1) != 1) {
-      break;
+    if (ready_count <= 0 || ::read(tty, reply.bytes + reply.length, 1) != 1) {
+      return false;
     }
-    ++length;
-    if (reply[length - 1] == 'R' && find_report({reply, length}, position, begin, end)) {
-      hand_back(tty, {reply, begin});
+    ++reply.length;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (reply.bytes[reply.length - 1] == 'R' &&
+        find_report({reply.bytes, reply.length}, position, begin, end)) {
+      reply.length = begin;
+      if (begin > 0) {
+        const ssize_t more = ::read(tty, reply.bytes + begin, sizeof reply.bytes - begin);
+        reply.length += more > 0 ? static_cast<std::size_t>(more) : 0;
+      }
       return true;
     }
   }
-  hand_back(tty, {reply, length});
   return false;
 }
 
@@ -119,7 +124,7 @@ ControllingTerminal::~ControllingTerminal() {
   }
 }
 
-bool query_cursor(int tty, CursorPosition& position) {
+bool query_cursor(int tty, CursorPosition& position, LateAnswer* late) {
   termios saved{};
   if (tcgetattr(tty, &saved) != 0) {
     return false;
@@ -133,17 +138,59 @@ bool query_cursor(int tty, CursorPosition& position) {
   }
   // Keys typed before the question are the shell's: with them waiting, the question is not
   // asked. In raw mode a line not yet ended counts too.
-  const bool answered =
-      !keys_waiting(tty) && write_all(tty, "\x1b[6n") && read_report(tty, position);
-  tcsetattr(tty, TCSANOW, &saved);
-  return answered;
+  if (keys_waiting(tty) || !write_all(tty, "\x1b[6n")) {
+    tcsetattr(tty, TCSANOW, &saved);
+    return false;
+  }
+  const long asked_at = milliseconds_now();
+  // A terminal that answered at the start is known to answer: after that, it is given as long
+  // as a late answer is collected.
+  const int timeout = late != nullptr ? kReportTimeoutMs : kLateReportMs;
+  Reply reply;
+  const bool answered = wait_for_report(tty, asked_at + timeout, reply, position);
+  if (answered || late == nullptr) {
+    hand_back(tty, {reply.bytes, reply.length});
+    tcsetattr(tty, TCSANOW, &saved);
+    return answered;
+  }
+  // The answer is owed: until it is collected, the terminal neither echoes it nor hands it to
+  // the shell, while the run's own text goes out as ever.
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(tty, TCSANOW, &quiet);
+  late->owe(tty, saved, asked_at + kLateReportMs, reply);
+  return false;
 }
 
-std::optional<CursorPosition> ask_cursor(int tty) {
+void LateAnswer::owe(int tty, const termios& saved, long deadline, const Reply& reply) {
+  tty_ = tty;
+  saved_ = saved;
+  deadline_ = deadline;
+  reply_ = reply;
+}
+
+void LateAnswer::collect() {
+  if (tty_ < 0) {
+    return;
+  }
+  // In the background the shell has the terminal: reading it would stop the run.
+  if (tcgetpgrp(tty_) == getpgrp()) {
+    CursorPosition ignored;
+    wait_for_report(tty_, deadline_, reply_, ignored);
+    hand_back(tty_, {reply_.bytes, reply_.length});
+    tcsetattr(tty_, TCSANOW, &saved_);
+  }
+  tty_ = -1;
+}
+
+std::optional<CursorPosition> ask_cursor(int tty, LateAnswer& late) {
   // A run in the background may not change the terminal's mode or read from it: the terminal
   // would stop it for good.
   CursorPosition cursor;
-  if (tty >= 0 && tcgetpgrp(tty) == getpgrp() && !dumb_terminal() && query_cursor(tty, cursor)) {
+  if (tty >= 0 && tcgetpgrp(tty) == getpgrp() && !dumb_terminal() &&
+      query_cursor(tty, cursor, &late)) {
     return cursor;
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include <termios.h>
@@ -22,15 +23,46 @@ class ControllingTerminal {
   const int fd_;
 };
 
+// What the terminal sent while its answer was awaited.
+struct Reply {
+  char bytes[64];
+  std::size_t length = 0;
+};
+
+// The answer to a cursor question that did not come in time, owed by the terminal: it is still
+// collected until 2 s after the question, so that it never reaches the shell, with the keys
+// typed around it left for the shell as typed. Until then the terminal echoes nothing.
+class LateAnswer {
+ public:
+  LateAnswer() = default;
+  ~LateAnswer() { collect(); }
+  LateAnswer(const LateAnswer&) = delete;
+  LateAnswer& operator=(const LateAnswer&) = delete;
+
+  void owe(int tty, const termios& saved, long deadline, const Reply& reply);
+  // Waits for the answer as long as it is owed, takes it out and gives the terminal back its
+  // mode; nothing where none is owed.
+  void collect();
+
+ private:
+  int tty_ = -1;
+  termios saved_{};
+  long deadline_ = 0;
+  Reply reply_;
+};
+
 // Asks the terminal where its cursor is, once at the start: the terminal can be driven as a
 // screen only where it is there, is ours (not a background run), is not dumb, has no keys
-// waiting that its answer would get mixed with, and answers in time. Gives the cursor it
-// answered; nothing where the text must go as plain lines.
-std::optional<CursorPosition> ask_cursor(int tty);
+// waiting that its answer would get mixed with, and answers within half a second. Gives the
+// cursor it answered; nothing where the text must go as plain lines, and then an answer that
+// may still come is owed to `late`.
+std::optional<CursorPosition> ask_cursor(int tty, LateAnswer& late);
 
 // Asks the terminal where its cursor is, in raw mode only for as long as the answer takes. Keys
 // that come in with the answer are handed back to the terminal as typed, where it lets them.
-bool query_cursor(int tty, CursorPosition& position);
+// Without `late`, the terminal is known to answer and is waited for as long as a late answer
+// would be; with it, an answer not there within half a second is owed to it.
+bool query_cursor(int tty, CursorPosition& position, LateAnswer* late = nullptr);
 
 // The terminal's echo off for as long as this lives, so that keys typed while the tool draws
 // neither show among its text nor move the terminal's cursor; they wait in the terminal's

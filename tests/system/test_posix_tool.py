@@ -155,7 +155,7 @@ class PseudoTerminalTest(WorkFolder):
     """The tool on a pseudo-terminal that the test plays itself: it answers the cursor query
     with the reply it is given, or not at all."""
 
-    def run_on_pty(self, args, term="xterm", reply=None, wrapper=()):
+    def run_on_pty(self, args, term="xterm", reply=None, wrapper=(), reply_after=0):
         """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
         in the mode it began in; gives the exit code, what reached the terminal, what reached
         standard output, and the terminal."""
@@ -176,15 +176,23 @@ class PseudoTerminalTest(WorkFolder):
                                 # a session leader's first terminal is its own
                                 preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
         shown = b""
+        reply_at = None
         while True:
+            if reply_at is not None and time.monotonic() >= reply_at:
+                os.write(master, reply)
+                reply_at = None
             ready = select.select([master], [], [], 0.05)[0]
             if ready:
                 chunk = os.read(master, 4096)
                 shown += chunk
                 if reply is not None and b"\x1b[6n" in chunk:
-                    os.write(master, reply)
+                    reply_at = time.monotonic() + reply_after
             elif tool.poll() is not None:
                 break
+        if reply_at is not None:
+            # Later than the tool's run: the reply comes after it ended.
+            time.sleep(max(reply_at - time.monotonic(), 0))
+            os.write(master, reply)
         out, _ = tool.communicate(timeout=30)
         self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
         return tool.returncode, shown, out, (master, slave)
@@ -194,8 +202,9 @@ class PseudoTerminalTest(WorkFolder):
         code, shown, out, (master, _) = self.run_on_pty(["work", "1"])
         elapsed = time.monotonic() - started
         self.assertEqual((code, out), (0, b""))
-        # The tool waits half a second for the answer, no longer.
-        self.assertLess(elapsed, 2)
+        # The tool waits half a second for the answer, and collects a late one until 2 s after
+        # the question, no longer.
+        self.assertLess(elapsed, 3)
         self.assertTrue(shown.startswith(b"\x1b[6n"), shown)
         lines = shown[4:].decode().replace("\r\n", "\n").split("\n")
         self.assertEqual(lines, BANNER + [report("work.adf", "1"), ""])
@@ -228,6 +237,39 @@ class PseudoTerminalTest(WorkFolder):
         self.assertEqual(code, 0)
         self.assertIn(report("work.adf", "1").encode(), shown)
         self.assertEqual(self.keys_for_the_shell(slave), b"ls\x1b[A")
+
+    def nothing_for_the_shell(self, slave):
+        mode = termios.tcgetattr(slave)
+        tty.setraw(slave, termios.TCSANOW)
+        self.addCleanup(termios.tcsetattr, slave, termios.TCSANOW, mode)
+        if select.select([slave], [], [], 0.3)[0]:
+            self.fail(f"the shell would read {os.read(slave, 100)!r}")
+
+    def test_a_late_answer_is_collected(self):
+        # In 0.8 s: too late to place the cursor, so plain lines; the answer itself is taken out
+        # before the tool ends, echoed nowhere, and keys typed around it are left as typed.
+        for reply, keys in ((b"\x1b[3;1R", b""), (b"ab\x1b[3;1Rcd", b"abcd")):
+            with self.subTest(reply=reply):
+                started = time.monotonic()
+                code, shown, out, (_, slave) = self.run_on_pty(["work", "1"], reply=reply,
+                                                               reply_after=0.8)
+                self.assertLess(time.monotonic() - started, 3)
+                self.assertEqual((code, out), (0, b""))
+                self.assertEqual(shown[4:].decode().replace("\r\n", "\n").split("\n"),
+                                 BANNER + [report("work.adf", "1"), ""])
+                if keys and tiocsti_refused():
+                    continue
+                if keys:
+                    self.assertEqual(self.keys_for_the_shell(slave), keys)
+                else:
+                    self.nothing_for_the_shell(slave)
+
+    def test_an_answer_after_the_run_reaches_the_shell(self):
+        # After 3 s the tool has ended: what comes then is the shell's, as the README says.
+        code, _, out, (_, slave) = self.run_on_pty(["work", "1"], reply=b"\x1b[3;1R",
+                                                   reply_after=3)
+        self.assertEqual((code, out), (0, b""))
+        self.assertEqual(self.keys_for_the_shell(slave), b"\x1b[3;1R")
 
     def test_keys_typed_after_the_answer_are_left_in_the_terminal(self):
         # Under strace, where it is there, to see that they were not read and put back.
