@@ -34,10 +34,11 @@ class ConsoleWriter {
   // place its cursor; plain lines never carry it.
   template <typename TextFor>
   void show_passing(const TextFor& text_for) {
+    // A resize may leave the screen unable to place its cursor any more.
+    follow_resize();
     if (!can_place_cursor()) {
       return;
     }
-    follow_resize();
     const auto text = text_for(static_cast<std::uint8_t>(width() - column_));
     draw_passing(text.view());
   }

@@ -38,23 +38,39 @@ bool TerminalScreen::take_resize() {
   window_resized = 0;
   flush();
   size_ = terminal_size(tty_);
-  // Where the terminal does not say (keys waiting, no answer), its cursor is taken to have
-  // stayed where it was, as far as the new size allows. A run sent to the background may not
-  // ask: changing the terminal's mode would stop it.
-  if (tcgetpgrp(tty_) != getpgrp() || !query_cursor(tty_, at_)) {
-    at_ = {static_cast<std::uint8_t>(std::min<int>(at_.column, size_.columns - 1)),
-           static_cast<std::uint8_t>(std::min<int>(at_.row, size_.rows - 1))};
+  if (!placing_) {
+    return true;
+  }
+  // A run sent to the background may not ask: changing the terminal's mode would stop it.
+  // Where the terminal does not say (keys waiting, no answer), where its cursor is is not known.
+  const bool ours = tcgetpgrp(tty_) == getpgrp();
+  if (!ours || !query_cursor(tty_, at_)) {
+    give_up_placing(ours);
   }
   known_ = false;
   return true;
 }
 
+void TerminalScreen::give_up_placing(bool clear_row) {
+  // From column 0 a line feed alone goes to a new line, with onlcr or without.
+  out_.put(clear_row ? "\r\x1b[K\n" : "\r\n");
+  placing_ = false;
+  flush();
+}
+
 void TerminalScreen::clear_below(CursorPosition from) {
+  if (!placing_) {
+    return;
+  }
   set_cursor(from);
   out_.put("\x1b[J");
 }
 
 void TerminalScreen::set_cursor(CursorPosition position) {
+  if (!placing_) {
+    plain_.set_cursor(position);
+    return;
+  }
   if (known_ && position == at_) {
     return;
   }
@@ -99,6 +115,10 @@ void TerminalScreen::put_move(unsigned count, char final) {
 }
 
 void TerminalScreen::write_character(std::uint8_t character) {
+  if (!placing_) {
+    plain_.write_character(character);
+    return;
+  }
   put_glyph(out_, character);
   if (at_.column + 1 < size_.columns) {
     ++at_.column;
@@ -108,6 +128,10 @@ void TerminalScreen::write_character(std::uint8_t character) {
 }
 
 void TerminalScreen::teletype(std::uint8_t control) {
+  if (!placing_) {
+    plain_.teletype(control);
+    return;
+  }
   if (control == kLineFeed) {
     out_.put("\n");
     // With onlcr the terminal also goes back to column 0; from column 0 both ways agree.

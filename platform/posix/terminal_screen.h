@@ -2,6 +2,7 @@
 
 #include "interfaces/text_screen.h"
 #include "platform/shared/byte_output.h"
+#include "platform/shared/plain_line_screen.h"
 
 namespace mkdrive {
 
@@ -9,7 +10,9 @@ namespace mkdrive {
 // placed by cursor moves and shown as its PC glyph in the terminal's default colours. A move is
 // sent only where the terminal's cursor is not already there, and as the shortest that says it:
 // within a row a carriage return, a backspace or a relative move, elsewhere an absolute one.
-// When its window is resized (SIGWINCH), it asks the terminal again for its size and cursor.
+// When its window is resized (SIGWINCH), it asks the terminal again for its size and cursor;
+// where no answer comes, the cursor is not known any more and placing is given up: the row is
+// cleared, and the rest goes out as plain lines from a new line.
 class TerminalScreen final : public TextScreen {
  public:
   TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor);
@@ -18,7 +21,8 @@ class TerminalScreen final : public TextScreen {
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
   ScreenSize size() override { return size_; }
-  CursorPosition read_cursor() override { return at_; }
+  CursorPosition read_cursor() override { return placing_ ? at_ : CursorPosition{}; }
+  bool can_place_cursor() override { return placing_; }
   void set_cursor(CursorPosition position) override;
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
@@ -31,6 +35,9 @@ class TerminalScreen final : public TextScreen {
   void move_within_row(std::uint8_t column);
   // "ESC [ n final", with n left out where it is 1.
   void put_move(unsigned count, char final);
+  // Takes away what the row shows where the run still has the terminal (in the background the
+  // row is the shell's), and goes on as plain lines from a new line.
+  void give_up_placing(bool clear_row);
 
   ByteOutput& out_;
   const int tty_;
@@ -39,6 +46,8 @@ class TerminalScreen final : public TextScreen {
   // column terminals differ, so the next move is always sent.
   CursorPosition at_;
   bool known_ = true;
+  bool placing_ = true;
+  PlainLineScreen plain_{out_};
 };
 
 }  // namespace mkdrive

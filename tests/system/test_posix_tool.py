@@ -1,5 +1,6 @@
 """The real POSIX executable: its file, its exit codes, its faults and its terminal screen."""
 
+import fcntl
 import os
 import pty
 import re
@@ -7,6 +8,7 @@ import resource
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import termios
@@ -270,6 +272,43 @@ class PseudoTerminalTest(WorkFolder):
                                                    reply_after=3)
         self.assertEqual((code, out), (0, b""))
         self.assertEqual(self.keys_for_the_shell(slave), b"\x1b[3;1R")
+
+    def test_a_resize_that_is_not_answered_ends_in_plain_lines(self):
+        # The terminal answers at the start, then not after its window is resized: the cursor is
+        # not known any more, so the row is cleared and the report comes on a new line, never
+        # over earlier text.
+        os.symlink("/dev/null", self.path("big.adf"))
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        slave_name = os.ttyname(slave)
+        tool = subprocess.Popen([TOOL, "big", "4000"], cwd=self.dir,
+                                env={**os.environ, "TERM": "xterm"}, stdout=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
+        shown = b""
+        questions = 0
+        resized_at = None
+        while tool.poll() is None or select.select([master], [], [], 0.05)[0]:
+            if not select.select([master], [], [], 0.05)[0]:
+                continue
+            chunk = os.read(master, 4096)
+            shown += chunk
+            if b"\x1b[6n" in chunk:
+                questions += 1
+                if questions == 1:
+                    os.write(master, b"\x1b[1;1R")
+            if resized_at is None and b"Making" in shown:
+                fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 40, 0, 0))
+                resized_at = len(shown)
+        tool.communicate(timeout=30)
+        self.assertEqual(tool.returncode, 0)
+        self.assertEqual(questions, 2)
+        after_question = shown[shown.rindex(b"\x1b[6n") + 4:]
+        self.assertEqual(after_question,
+                         b"\r\x1b[K\r\n" + report("big.adf", "4000").encode()[:40] + b"\r\n" +
+                         report("big.adf", "4000").encode()[40:] + b"\r\n")
 
     def test_keys_typed_after_the_answer_are_left_in_the_terminal(self):
         # Under strace, where it is there, to see that they were not read and put back.
