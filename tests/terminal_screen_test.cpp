@@ -234,7 +234,7 @@ class CursorMoveTest : public ::testing::TestWithParam<MoveCase> {};
 // Each move is the shortest that the terminal takes, and takes the cursor where it was sent.
 TEST_P(CursorMoveTest, SendsTheShortestMove) {
   const MoveCase& c = GetParam();
-  TerminalModel model({80, 25}, c.from);
+  TerminalModel model({120, 120}, c.from);  // room for rows and columns past 100
   ModelOutput out(model);
   RecordingOutput recorder(out);
   TerminalScreen terminal(recorder, -1, c.from);
@@ -245,19 +245,26 @@ TEST_P(CursorMoveTest, SendsTheShortestMove) {
   EXPECT_EQ(model.cursor(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, CursorMoveTest,
-                         ::testing::Values(MoveCase{"StaysPut", {7, 3}, {7, 3}, ""},
-                                           MoveCase{"BackToTheRowsStart", {50, 3}, {0, 3}, "\r"},
-                                           MoveCase{"OneBack", {10, 3}, {9, 3}, "\b"},
-                                           MoveCase{"OneOn", {9, 3}, {10, 3}, "\x1b[C"},
-                                           MoveCase{"ElevenOn", {0, 3}, {11, 3}, "\x1b[11C"},
-                                           MoveCase{"AFewBack", {50, 3}, {45, 3}, "\x1b[5D"},
-                                           MoveCase{
-                                               "FarBackNearTheStart", {50, 3}, {1, 3}, "\r\x1b[C"},
-                                           MoveCase{"ToTheLastColumn", {0, 3}, {79, 3}, "\x1b[79C"},
-                                           MoveCase{"AnotherRow", {0, 0}, {10, 9}, "\x1b[10;11H"},
-                                           MoveCase{"TheRowAbove", {4, 11}, {4, 10}, "\x1b[11;5H"}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Moves, CursorMoveTest,
+    ::testing::Values(MoveCase{"StaysPut", {7, 3}, {7, 3}, ""},
+                      MoveCase{"BackToTheRowsStart", {50, 3}, {0, 3}, "\r"},
+                      MoveCase{"OneBack", {10, 3}, {9, 3}, "\b"},
+                      MoveCase{"OneOn", {9, 3}, {10, 3}, "\x1b[C"},
+                      MoveCase{"ElevenOn", {0, 3}, {11, 3}, "\x1b[11C"},
+                      MoveCase{"AFewBack", {50, 3}, {45, 3}, "\x1b[5D"},
+                      MoveCase{"FarBackNearTheStart", {50, 3}, {1, 3}, "\r\x1b[C"},
+                      MoveCase{"ToTheLastColumn", {0, 3}, {79, 3}, "\x1b[79C"},
+                      MoveCase{"AnotherRow", {0, 0}, {10, 9}, "\x1b[10;11H"},
+                      MoveCase{"RowAndColumnNine", {0, 0}, {8, 8}, "\x1b[9;9H"},
+                      MoveCase{"RowAndColumnTen", {0, 0}, {9, 9}, "\x1b[10;10H"},
+                      MoveCase{"RowAndColumnEleven", {0, 0}, {10, 10}, "\x1b[11;11H"},
+                      MoveCase{"RowNinetyNine", {0, 0}, {98, 98}, "\x1b[99;99H"},
+                      MoveCase{"RowOneHundred", {0, 0}, {99, 99}, "\x1b[100;100H"},
+                      MoveCase{"NinetyNineOn", {0, 5}, {99, 5}, "\x1b[99C"},
+                      MoveCase{"OneHundredOn", {0, 5}, {100, 5}, "\x1b[100C"},
+                      MoveCase{"TheRowAbove", {4, 11}, {4, 10}, "\x1b[11;5H"}),
+    testing::CaseName());
 
 // A 1 MiB run on 80 x 25 costs a slow link little: each percentage is a move along the row, the
 // digits that changed and a carriage return.

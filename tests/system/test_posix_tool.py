@@ -157,7 +157,8 @@ class PseudoTerminalTest(WorkFolder):
     """The tool on a pseudo-terminal that the test plays itself: it answers the cursor query
     with the reply it is given, or not at all."""
 
-    def run_on_pty(self, args, term="xterm", reply=None, wrapper=(), reply_after=0):
+    def run_on_pty(self, args, term="xterm", reply=None, wrapper=(), reply_after=0,
+                   typed_before=b""):
         """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
         in the mode it began in; gives the exit code, what reached the terminal, what reached
         standard output, and the terminal."""
@@ -166,6 +167,8 @@ class PseudoTerminalTest(WorkFolder):
         self.addCleanup(os.close, slave)
         slave_name = os.ttyname(slave)
         mode = termios.tcgetattr(master)
+        if typed_before:
+            os.write(master, typed_before)
         env = {name: value for name, value in os.environ.items() if name != "TERM"}
         if term is not None:
             env["TERM"] = term
@@ -272,6 +275,26 @@ class PseudoTerminalTest(WorkFolder):
                                                    reply_after=3)
         self.assertEqual((code, out), (0, b""))
         self.assertEqual(self.keys_for_the_shell(slave), b"\x1b[3;1R")
+
+    def test_no_question_while_keys_are_waiting(self):
+        # Keys typed before the tool starts are the shell's: nothing may be mixed with them.
+        code, shown, out, (_, slave) = self.run_on_pty(["work", "1"], reply=b"\x1b[1;1R",
+                                                       typed_before=b"ls\r")
+        self.assertEqual((code, out), (0, b""))
+        self.assertNotIn(b"\x1b[6n", shown)
+        self.assertIn(report("work.adf", "1").encode(), shown)
+        # As the shell reads them: the terminal took the carriage return as a line end.
+        self.assertEqual(self.keys_for_the_shell(slave), b"ls\n")
+
+    def test_keys_typed_to_a_terminal_that_never_answers_reach_the_shell(self):
+        if tiocsti_refused():
+            self.skipTest("the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti = 0), so keys "
+                          "read while the answer was awaited cannot go back")
+        code, _, out, (_, slave) = self.run_on_pty(["work", "1"], reply=b"pwd\r",
+                                                   reply_after=0.2)
+        self.assertEqual((code, out), (0, b""))
+        # Handed back in the shell's mode, where the carriage return is taken as a line end.
+        self.assertEqual(self.keys_for_the_shell(slave), b"pwd\n")
 
     def test_a_resize_that_is_not_answered_ends_in_plain_lines(self):
         # The terminal answers at the start, then not after its window is resized: the cursor is
