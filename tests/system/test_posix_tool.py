@@ -800,6 +800,10 @@ class InterruptWithoutTerminalTest(WorkFolder):
         # whichever it finds first, the full disk or the signal, nothing of the file is left.
         disk = self.path("disk")
         mount_small_disk(self, disk, 256 * MIB)
+        # Made before the fill, so that this test's own set-up never waits for room: the fill
+        # may have filled the disk by the time it is held.
+        pad = open(os.path.join(disk, "pad"), "wb", buffering=0)
+        self.addCleanup(pad.close)
         tool = subprocess.Popen([TOOL, "disk/big", "2000"], cwd=self.dir, stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(tool.kill)
@@ -807,11 +811,10 @@ class InterruptWithoutTerminalTest(WorkFolder):
         self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
                                         else 0, lambda size: size > 4 * MIB, 30, settle=False))
         tool.send_signal(signal.SIGSTOP)
-        with open(os.path.join(disk, "pad"), "wb") as pad:
-            with self.assertRaises(OSError):
-                while True:
-                    pad.write(b"\0" * MIB)
-                    pad.flush()
+        with self.assertRaises(OSError):
+            while True:
+                pad.write(b"\0" * MIB)
+                pad.flush()
         tool.send_signal(signal.SIGTERM)
         tool.send_signal(signal.SIGCONT)
         shown, _ = tool.communicate(timeout=60)
