@@ -9,6 +9,11 @@ void ConsoleWriter::start_cursor() {
   const CursorPosition position = screen_.read_cursor();
   column_ = std::min<std::uint8_t>(position.column, width() - 1);
   row_ = std::min(position.row, bottom_row());
+  // A cursor past the width that the writer keeps to is brought back into it, so that the
+  // screen's cursor and the tracked one agree from the start.
+  if (cursor() != position) {
+    screen_.set_cursor(cursor());
+  }
 }
 
 void ConsoleWriter::show_text(std::string_view text) {

@@ -245,6 +245,7 @@ TEST_P(OtherScreenSizeTest, TrackedCursorFollowsTheScreen) {
   FakeTextScreen screen(c.size, c.start);
   ConsoleWriter console(screen);
   console.start_cursor();
+  EXPECT_EQ(console.cursor(), screen.cursor());
   console.show_text(std::string(c.text_length, 'x'));
   EXPECT_EQ(console.cursor(), c.after);
   EXPECT_EQ(screen.cursor(), c.after);
@@ -255,6 +256,8 @@ TEST_P(OtherScreenSizeTest, TrackedCursorFollowsTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OtherScreenSizeTest,
                          ::testing::Values(OtherSizeCase{{132, 50}, {0, 30}, 81, {1, 31}, 0},
+                                           // Past the writer's 80 columns: brought back to 79.
+                                           OtherSizeCase{{132, 50}, {100, 30}, 5, {4, 31}, 0},
                                            OtherSizeCase{{132, 50}, {0, 49}, 10, {10, 49}, 1},
                                            OtherSizeCase{{132, 50}, {0, 48}, 160, {0, 49}, 2},
                                            OtherSizeCase{{40, 25}, {0, 0}, 41, {1, 1}, 0},

@@ -1,15 +1,8 @@
 #include "fake_text_screen.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
 namespace mkdrive::testing {
-
-void off_screen_cursor_set(CursorPosition position) {
-  ADD_FAILURE() << "cursor set off the screen, at column " << int{position.column} << ", row "
-                << int{position.row};
-}
 
 void FakeTextScreen::clear_below(CursorPosition from) {
   set_cursor(from);
