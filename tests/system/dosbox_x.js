@@ -5,10 +5,11 @@
 //
 // The files of FOLDER, subfolders included, make the emulator's working folder, and CONFIG is
 // the session's dosbox.conf (its autoexec mounts "." and ends with "echo end-of-session"). When
-// the session ends, FOLDER is made to hold what the emulator's folder holds: files made or changed are
-// written, files and folders removed are removed. OUTPUT, where given, receives the text that
-// DOS wrote to its standard output (the shell's lines among it). Exits 0 when the session ended by itself,
-// 124 when it was still running after SECONDS, 1 when it could not run.
+// the session ends, FOLDER is made to hold what the emulator's folder holds: files made or
+// changed are written, files and folders removed are removed. OUTPUT, where given, receives the text that
+// DOS wrote to its standard output (the shell's lines among it). Exits 0 when the session ended
+// by itself, 124 when it was still running after SECONDS, 3 when the emulator itself failed (its
+// WebAssembly code trapped; FOLDER is then as it was), 1 when it could not run.
 "use strict";
 
 const fs = require("fs");
@@ -99,11 +100,18 @@ async function main([folder, configPath, seconds, outputPath]) {
     process.exit(124);
   }
   await copyBack(ci, await ci.fsTree(), folder);
-  await ci.exit();
+  // Ended here rather than through the emulator's own exit, which under load can trap in the
+  // WebAssembly code once the session's work is done.
   process.exit(0);
 }
 
+// The emulator's own failure, thrown from its WebAssembly code outside any call of ours.
+process.on("uncaughtException", (error) => {
+  console.error(`the emulator failed: ${error.message}`);
+  process.exit(3);
+});
+
 main(process.argv.slice(2)).catch((error) => {
-  console.error(error);
+  console.error(error.message);
   process.exit(1);
 });

@@ -35,6 +35,8 @@ class DosBox:
     """Debian's DOSBox 0.74, run without a display."""
     name = "DOSBox"
     program = shutil.which("dosbox")
+    # What the last session wrote to its standard error, for a failure's message.
+    errors = ""
     CONFIG = """\
 [sdl]
 output=surface
@@ -79,9 +81,11 @@ serial4=disabled
             f.write(self.CONFIG + "\n".join([*lines, "exit"]) + "\n")
         env = {**os.environ, "HOME": session, "SDL_VIDEODRIVER": "dummy",
                "SDL_AUDIODRIVER": "dummy"}
-        return subprocess.run(["timeout", str(SESSION_SECONDS), self.program, "-conf", config],
-                              env=env, cwd=session, stdin=subprocess.DEVNULL,
-                              capture_output=True).returncode
+        result = subprocess.run(["timeout", str(SESSION_SECONDS), self.program, "-conf", config],
+                                env=env, cwd=session, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, errors="replace")
+        self.errors = result.stderr[-2000:]
+        return result.returncode
 
 
 DOSBOX = DosBox.program
@@ -101,6 +105,7 @@ class DosBoxX:
     headless in Node, through dosbox_x.js."""
     name = "DOSBox-X"
     node = shutil.which("node")
+    errors = ""
     package = os.path.join(ROOT, "node_modules", "emulators", "package.json")
 
     def __init__(self, cputype="386"):
@@ -115,16 +120,33 @@ class DosBoxX:
             return "the npm package emulators is not installed: run npm ci in " + ROOT
         return None
 
+    # The emulator built to WebAssembly traps now and then on a loaded machine, at no fixed point
+    # of the session (its own fault, reported as exit 3, with the folder left as it was): such a
+    # session is run again, a few times at most.
+    ATTEMPTS = 3
+
     def run(self, session, drive, lines):
+        for _ in range(self.ATTEMPTS):
+            code = self.run_once(session, drive, lines)
+            if code != 3:
+                return code
+            print(f"DOSBox-X failed on its own ({self.errors.strip()}); running the session again")
+        return code
+
+    def run_once(self, session, drive, lines):
         config = os.path.join(session, "dosbox-x.conf")
         with open(config, "w") as f:
             f.write(f"[cpu]\ncputype={self.cputype}\ncycles=max\n[autoexec]\n" +
                     "\n".join(["mount c .", "c:", *lines, "echo end-of-session"]) + "\n")
         self.output = os.path.join(session, "output.txt")
-        return subprocess.run([self.node, os.path.join(HERE, "dosbox_x.js"), drive, config,
-                               str(SESSION_SECONDS), self.output], cwd=ROOT,
-                              stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=SESSION_SECONDS + 30).returncode
+        if os.path.exists(self.output):
+            os.remove(self.output)
+        result = subprocess.run([self.node, os.path.join(HERE, "dosbox_x.js"), drive, config,
+                                 str(SESSION_SECONDS), self.output], cwd=ROOT,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=SESSION_SECONDS + 30)
+        self.errors = result.stderr[-1500:]
+        return result.returncode
 
     def shown_lines(self):
         """The lines that DOS wrote to its standard output in the last session."""
@@ -211,7 +233,7 @@ class DosSession:
         code = self.engine.run(self.dir, self.drive, ["@echo off", *lines])
         self.assertNotEqual(code, 124, f"{self.engine.name} still ran after "
                                        f"{SESSION_SECONDS} s")
-        self.assertEqual(code, 0, f"{self.engine.name} failed")
+        self.assertEqual(code, 0, f"{self.engine.name} failed: {self.engine.errors}")
 
     def take(self, name):
         path = os.path.join(self.drive, name)
