@@ -275,7 +275,9 @@ class CmdPromptTest(WinePrefix):
     def wait_for_prompt(self, prompt, what):
         return self.wait_for(lambda rows: [r for r in rows if r][-1:] == [prompt], what)
 
-    def wait_for(self, done, what, seconds=30, settle=True):
+    # Bounded, but with room for wine on a loaded machine, where cmd alone can take half a
+    # minute to start.
+    def wait_for(self, done, what, seconds=90, settle=True):
         rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle)
         if rows is None:
             self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
