@@ -657,6 +657,26 @@ class ResizeTest(WorkFolder):
             self.assertEqual(joined(rows[:at]), expected, rows)
         terminal.tmux("kill-server")
 
+    def test_resized_then_sent_to_the_background(self):
+        # A resize, then Ctrl-Z and bg: the run goes on to its end in the background, never
+        # stopped for reading the terminal or changing its mode.
+        os.symlink("/dev/null", self.path("big.adf"))
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell()
+        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 6000")
+        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], "big.adf") is not None,
+                                 "the progress line", settle=False)
+        terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
+        terminal.rows = 25
+        terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") and r.endswith("%")
+                                                     and len(r) <= 60 for r in rows),
+                                 "the progress line at 60 columns", settle=False)
+        terminal.tmux("send-keys", "-t", "t", "C-z")
+        terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
+        terminal.type("bg; wait; echo $? > status")
+        self.assertEqual(wait_for_text(self.path("status"), 60), "0\n")
+        terminal.tmux("kill-server")
+
     def test_narrowed_with_a_long_name(self):
         # The progress line after the resize is cut for the new width, as for a run at that
         # width from the start: the name with "~", then the percentage.
