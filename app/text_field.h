@@ -45,15 +45,6 @@ class TextField {
     append({digits + first, sizeof digits - first});
   }
 
-  // The characters at 1-based positions first to last inclusive, as far as they exist.
-  constexpr TextField part(std::size_t first, std::size_t last) const {
-    if (first < 1 || first > last || first > length_) {
-      return TextField();
-    }
-    const std::size_t end = last < length_ ? last : length_;
-    return TextField(std::string_view(chars_.data() + first - 1, end - first + 1));
-  }
-
   constexpr std::size_t length() const { return length_; }
   constexpr bool empty() const { return length_ == 0; }
   constexpr char operator[](std::size_t index) const { return chars_[index]; }

@@ -40,9 +40,8 @@ bool read_number(std::string_view text, std::size_t& at, unsigned& value) {
 }
 
 // A cursor position report, "ESC [ row ; column R" with both counted from 1, somewhere in what
-// the terminal sent; gives where it begins and ends, or false where there is none yet.
-bool find_report(std::string_view text, CursorPosition& position, std::size_t& begin,
-                 std::size_t& end) {
+// the terminal sent; gives where it begins, or false where there is none yet.
+bool find_report(std::string_view text, CursorPosition& position, std::size_t& begin) {
   for (std::size_t at = text.find('\x1b'); at != std::string_view::npos;
        at = text.find('\x1b', at + 1)) {
     std::size_t next = at + 1;
@@ -54,7 +53,6 @@ bool find_report(std::string_view text, CursorPosition& position, std::size_t& b
       position.row = static_cast<std::uint8_t>(std::min(row - 1, 255u));
       position.column = static_cast<std::uint8_t>(std::min(column - 1, 255u));
       begin = at;
-      end = next + 1;
       return true;
     }
   }
@@ -89,9 +87,8 @@ bool wait_for_report(int tty, long deadline, Reply& reply, CursorPosition& posit
     }
     ++reply.length;
     std::size_t begin = 0;
-    std::size_t end = 0;
     if (reply.bytes[reply.length - 1] == 'R' &&
-        find_report({reply.bytes, reply.length}, position, begin, end)) {
+        find_report({reply.bytes, reply.length}, position, begin)) {
       reply.length = begin;
       if (begin > 0) {
         const ssize_t more = ::read(tty, reply.bytes + begin, sizeof reply.bytes - begin);

@@ -246,10 +246,12 @@ class DosSession:
         """Runs command after the lines before, then saves the screen and the ERRORLEVEL; gives
         the screen and the level."""
         self.run_session([*before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM"])
-        screen = DosScreen(self.take("SCREEN.BIN"))
-        level_file = os.path.join(self.drive, "EL.TXT")
-        level = self.take("EL.TXT").count(b"X") if os.path.exists(level_file) else 0
-        return screen, level
+        return DosScreen(self.take("SCREEN.BIN")), self.errorlevel()
+
+    def errorlevel(self):
+        """The last program's ERRORLEVEL, as the lines of ERRORLEVEL_LINES counted it."""
+        found = os.path.exists(os.path.join(self.drive, "EL.TXT"))
+        return self.take("EL.TXT").count(b"X") if found else 0
 
     def files(self):
         """The files of drive C: beside the programs: bytes for a file, a list of names for a
@@ -312,9 +314,7 @@ class ProcessorTest(DosSession, unittest.TestCase):
     def run_on(self, cputype):
         self.engine = DosBoxX(cputype)
         self.run_session(["MKDRIVE.COM WORK 1", *ERRORLEVEL_LINES])
-        level = self.take("EL.TXT").count(b"X") if os.path.exists(
-            os.path.join(self.drive, "EL.TXT")) else 0
-        return self.engine.shown_lines(), level
+        return self.engine.shown_lines(), self.errorlevel()
 
     def test_refused_before_the_386(self):
         for cputype in ("8086", "286"):

@@ -157,29 +157,36 @@ class PseudoTerminalTest(WorkFolder):
     """The tool on a pseudo-terminal that the test plays itself: it answers the cursor query
     with the reply it is given, or not at all."""
 
+    def start_on_pty(self, command, env, typed_before=b""):
+        """Starts the command with a new pseudo-terminal as its controlling terminal, after the
+        keys typed_before; gives the process, the terminal's two sides and its mode before the
+        start."""
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        slave_name = os.ttyname(slave)
+        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        mode = termios.tcgetattr(master)
+        if typed_before:
+            os.write(master, typed_before)
+        tool = subprocess.Popen(command, cwd=self.dir, env=env, stdout=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, start_new_session=True,
+                                # a session leader's first terminal is its own
+                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
+        return tool, master, slave, mode
+
     def run_on_pty(self, args, term="xterm", reply=None, wrapper=(), reply_after=0,
                    typed_before=b""):
         """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
         in the mode it began in; gives the exit code, what reached the terminal, what reached
         standard output, and the terminal."""
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        slave_name = os.ttyname(slave)
-        mode = termios.tcgetattr(master)
-        if typed_before:
-            os.write(master, typed_before)
         env = {name: value for name, value in os.environ.items() if name != "TERM"}
         if term is not None:
             env["TERM"] = term
         if wrapper:
             # LeakSanitizer cannot run under a tracer; the sanitizer build is traced too.
             env["ASAN_OPTIONS"] = "detect_leaks=0"
-        tool = subprocess.Popen([*wrapper, TOOL, *args], cwd=self.dir, env=env,
-                                stdout=subprocess.PIPE,
-                                stdin=subprocess.DEVNULL, start_new_session=True,
-                                # a session leader's first terminal is its own
-                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
+        tool, master, slave, mode = self.start_on_pty([*wrapper, TOOL, *args], env, typed_before)
         shown = b""
         reply_at = None
         while True:
@@ -224,13 +231,17 @@ class PseudoTerminalTest(WorkFolder):
                 self.assertEqual(shown.decode().split("\r\n"),
                                  BANNER + [report("work.adf", "1"), ""])
 
-    def keys_for_the_shell(self, slave):
-        """What the shell would read next, taken in raw mode so that no line end is waited
-        for."""
+    def shell_side(self, slave):
+        """The terminal as the shell would read it next: in raw mode, so that no line end is
+        waited for."""
         mode = termios.tcgetattr(slave)
         tty.setraw(slave, termios.TCSANOW)
         self.addCleanup(termios.tcsetattr, slave, termios.TCSANOW, mode)
-        self.assertTrue(select.select([slave], [], [], 5)[0], "no key came back")
+        return slave
+
+    def keys_for_the_shell(self, slave):
+        """What the shell would read next."""
+        self.assertTrue(select.select([self.shell_side(slave)], [], [], 5)[0], "no key came back")
         return os.read(slave, 100)
 
     def test_keys_typed_before_the_answer_go_back_to_the_terminal(self):
@@ -244,10 +255,7 @@ class PseudoTerminalTest(WorkFolder):
         self.assertEqual(self.keys_for_the_shell(slave), b"ls\x1b[A")
 
     def nothing_for_the_shell(self, slave):
-        mode = termios.tcgetattr(slave)
-        tty.setraw(slave, termios.TCSANOW)
-        self.addCleanup(termios.tcsetattr, slave, termios.TCSANOW, mode)
-        if select.select([slave], [], [], 0.3)[0]:
+        if select.select([self.shell_side(slave)], [], [], 0.3)[0]:
             self.fail(f"the shell would read {os.read(slave, 100)!r}")
 
     def test_a_late_answer_is_collected(self):
@@ -301,15 +309,8 @@ class PseudoTerminalTest(WorkFolder):
         # not known any more, so the row is cleared and the report comes on a new line, never
         # over earlier text.
         os.symlink("/dev/null", self.path("big.adf"))
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        slave_name = os.ttyname(slave)
-        tool = subprocess.Popen([TOOL, "big", "4000"], cwd=self.dir,
-                                env={**os.environ, "TERM": "xterm"}, stdout=subprocess.PIPE,
-                                stdin=subprocess.DEVNULL, start_new_session=True,
-                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
+        tool, master, _, _ = self.start_on_pty([TOOL, "big", "4000"],
+                                               {**os.environ, "TERM": "xterm"})
         shown = b""
         questions = 0
         resized_at = None
@@ -398,6 +399,16 @@ class Terminal:
         if settled is None:
             self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
         return settled[0]
+
+    def start_fill_in_shell(self, args, first=""):
+        """Starts an interactive bash in the pane and, after the commands first, a fill of
+        NAME SIZE there from the top of a cleared screen; waits until its progress line shows
+        and gives the rows."""
+        self.start_shell()
+        self.type(f"cd '{self.test.dir}'; clear; {first}'{TOOL}' {' '.join(args)}")
+        return self.wait_for_screen(
+            lambda rows, _: progress_percent(rows[4], args[0] + ".adf") is not None,
+            "the progress line", settle=False)
 
     def run_in_background(self, args):
         """Runs the tool as a background job of an interactive shell; gives its exit code."""
@@ -662,10 +673,7 @@ class ResizeTest(WorkFolder):
         # stopped for reading the terminal or changing its mode.
         os.symlink("/dev/null", self.path("big.adf"))
         terminal = Terminal(self, 80, 25)
-        terminal.start_shell()
-        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 6000")
-        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], "big.adf") is not None,
-                                 "the progress line", settle=False)
+        terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
         terminal.rows = 25
         terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") and r.endswith("%")
@@ -734,10 +742,7 @@ class TypeAheadTest(WorkFolder):
         # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
         os.symlink("/dev/null", self.path("big.adf"))
         terminal = Terminal(self, 80, 25)
-        terminal.start_shell()
-        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 4000")
-        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], "big.adf") is not None,
-                                 "the progress line", settle=False)
+        terminal.start_fill_in_shell(["big", "4000"])
         terminal.type("echo typed")
         # Settled while the fill goes on: the keys show nowhere.
         rows = terminal.wait_for_screen(
@@ -760,11 +765,7 @@ class InterruptTest(WorkFolder):
         """Starts a long fill in an interactive bash in a pane; waits until it shows its
         progress and gives the pane."""
         terminal = Terminal(self, 80, 25)
-        terminal.start_shell()
-        terminal.type(f"cd '{self.dir}'; clear; stty -g > before; '{TOOL}' {' '.join(LONG_FILL)}")
-        rows = terminal.wait_for_screen(
-            lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the progress line",
-            settle=False)
+        rows = terminal.start_fill_in_shell(LONG_FILL, first="stty -g > before; ")
         self.assertEqual(list(rows[:4]), BANNER)
         self.assertTrue(os.path.exists(self.path("big.adf")))
         return terminal
