@@ -73,6 +73,54 @@ class InstallPackagesTest(unittest.TestCase):
         self.assertIn("sudo apt-get install -y --no-install-recommends make", result.stdout)
 
 
+class CheckPackageTest(unittest.TestCase):
+    """tools/check-package with cmake, dpkg and man as stubs: the package "installs" the built
+    tool into a folder of the test's own, and a broken mkdrive comes first on the PATH."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mkdrive-check-package-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        bin_dir, root, dist = (os.path.join(self.dir, name) for name in ("bin", "root", "dist"))
+        for folder in (bin_dir, dist):
+            os.mkdir(folder)
+        open(os.path.join(dist, "mkdrive_1.0_amd64.deb"), "w").close()
+        tool = os.environ["MKDRIVE"]
+        manual = "mkdrive - make a hard-drive file for an emulator"
+        files = f"{root}/usr/bin/mkdrive {root}/usr/share/man/man1/mkdrive.1.gz"
+        stubs = {
+            "cmake": '[ "$1" = --install ] || exit 0; prefix=$4; '
+                     'mkdir -p "$prefix/bin" "$prefix/share/man/man1" "$prefix/share/doc/mkdrive"; '
+                     f'cp {tool} "$prefix/bin/"; echo "{manual}" | gzip > '
+                     '"$prefix/share/man/man1/mkdrive.1.gz"; '
+                     'touch "$prefix/share/doc/mkdrive/copyright"',
+            "dpkg": f'case $1 in -i) mkdir -p {root}/usr/bin {root}/usr/share/man/man1; '
+                    f'cp {tool} {root}/usr/bin/; echo "{manual}" | gzip > '
+                    f'{root}/usr/share/man/man1/mkdrive.1.gz;; '
+                    f'-L) ls {files} 2> /dev/null;; -r) rm -f {files};; esac',
+            "man": 'zcat "$1"',
+            "mkdrive": "echo 'not the package'\'s mkdrive' >&2; exit 1",
+        }
+        for name, body in stubs.items():
+            path = os.path.join(bin_dir, name)
+            with open(path, "w") as f:
+                f.write(f"#!{shutil.which('bash')}\n{body}\n")
+            os.chmod(path, 0o755)
+        self.run_check = lambda: subprocess.run(
+            [shutil.which("bash"), os.path.join(ROOT, "tools", "check-package"), dist],
+            env={"PATH": f"{bin_dir}:/usr/bin:/bin"}, capture_output=True, text=True,
+            stdin=subprocess.DEVNULL)
+        self.root = root
+
+    def test_it_runs_the_package_s_own_binary_not_the_first_on_the_path(self):
+        result = self.run_check()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(f"installed as {self.root}/usr/bin/mkdrive", result.stdout)
+        self.assertIn("not the package's", result.stdout)
+        self.assertIn("package installs, runs, shows its manual page and is removed again",
+                      result.stdout)
+        self.assertFalse(os.path.exists(f"{self.root}/usr/bin/mkdrive"))
+
+
 class PackageListTest(unittest.TestCase):
     def test_building_needs_cmake_make_and_g_plus_plus_and_the_tests_more(self):
         listed = subprocess.run(
