@@ -98,7 +98,7 @@ class CheckPackageTest(unittest.TestCase):
                     f'{root}/usr/share/man/man1/mkdrive.1.gz;; '
                     f'-L) ls {files} 2> /dev/null;; -r) rm -f {files};; esac',
             "man": 'zcat "$1"',
-            "mkdrive": "echo 'not the package'\'s mkdrive' >&2; exit 1",
+            "mkdrive": "echo 'a mkdrive from the PATH' >&2; exit 1",
         }
         for name, body in stubs.items():
             path = os.path.join(bin_dir, name)
