@@ -10,6 +10,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -20,6 +21,7 @@ from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
 from harness import mount_small_disk, read_text, wait_for_text, wait_until
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
+SLOW_LINK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_link.py")
 
 
 def run_without_terminal(args, cwd, **kwargs):
@@ -383,10 +385,17 @@ class Terminal:
                   "sh " + script)
         return rc
 
-    def start_shell(self):
-        """Starts an interactive bash in the pane, as a user's own shell."""
+    def start_shell(self, link_delay=None):
+        """Starts an interactive bash in the pane, as a user's own shell; with link_delay, at
+        the far end of a link that takes that many seconds to bring each key."""
+        shell = "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc --noprofile -i"
+        if link_delay is not None:
+            shell = f"'{sys.executable}' '{SLOW_LINK}' {link_delay} {shell}"
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
-                  "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc --noprofile -i")
+                  shell)
+        if link_delay is not None:
+            # Keys typed before the link is up would be the pane's own, not the shell's.
+            self.wait_for_screen(lambda rows, _: rows[0] == "$", "the prompt")
 
     def type(self, line):
         self.tmux("send-keys", "-t", "t", "-l", line)
@@ -751,6 +760,37 @@ class TypeAheadTest(WorkFolder):
         rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output")
         self.assertEqual(list(rows[:6]), BANNER + [report("big.adf", "4000"), "$ echo typed"])
         self.assertEqual(rows[6], "typed")
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class SlowLinkTest(WorkFolder):
+    """A shell at the far end of a link that brings each key, and so the terminal's answer to
+    the cursor question, 0.8 s late: too late to place the cursor, so plain lines, and the
+    answer when it comes is taken out before the shell can see it."""
+
+    def test_the_late_answer_never_reaches_the_shell(self):
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell(link_delay=0.8)
+        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' work 1")
+        line = report("work.adf", "1")
+        terminal.wait_for_screen(lambda rows, _: rows[4:6] == (line, "$"), "the report")
+        terminal.type("echo after")
+        rows = terminal.wait_for_screen(lambda rows, _: "after" in rows, "the typed line's output")
+        self.assertEqual(list(rows[:8]), BANNER + [line, "$ echo after", "after", "$"])
+        self.assertEqual(set(rows[8:]), {""})
+
+    def test_keys_typed_after_the_answer_wait_for_the_shell(self):
+        os.symlink("/dev/null", self.path("big.adf"))
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell(link_delay=0.8)
+        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 2000")
+        terminal.wait_for_screen(lambda rows, _: rows[3] == BANNER[3], "the banner")
+        terminal.type("echo typed")
+        rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output",
+                                        seconds=120)
+        self.assertEqual(list(rows[:8]),
+                         BANNER + [report("big.adf", "2000"), "$ echo typed", "typed", "$"])
+        self.assertEqual(set(rows[8:]), {""})
 
 
 # Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.
