@@ -690,7 +690,9 @@ class ResizeTest(WorkFolder):
                                  "the progress line at 60 columns", settle=False)
         terminal.tmux("send-keys", "-t", "t", "C-z")
         terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
-        terminal.type("bg; wait; echo $? > status")
+        # A job that stops ends `wait` too, with 128 and the signal (150 for SIGTTOU); a bare
+        # `wait` would give 0 for it.
+        terminal.type("bg; wait $!; echo $? > status")
         self.assertEqual(wait_for_text(self.path("status"), 60), "0\n")
         terminal.tmux("kill-server")
 
