@@ -15,4 +15,10 @@ constexpr SystemError status_of_windows_error(std::uint32_t error) {
   return low_byte == 0 || low_byte == kReservedError ? kGeneralFailure : low_byte;
 }
 
+// The Windows error that a status is to be described by: the whole code of the last failure
+// where the status was kept of it, so that 1392 reads as itself and not as 112's "disk full".
+constexpr std::uint32_t windows_error_to_describe(SystemError status, std::uint32_t last_error) {
+  return status_of_windows_error(last_error) == status ? last_error : status;
+}
+
 }  // namespace mkdrive

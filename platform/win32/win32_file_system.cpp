@@ -53,8 +53,7 @@ SystemError Win32FileSystem::remove(const char* name) {
 }
 
 const char* Win32FileSystem::describe(SystemError error) {
-  // The whole code of the last failure, which the status stands for.
-  const DWORD code = status_of_windows_error(last_error_) == error ? last_error_ : error;
+  const DWORD code = windows_error_to_describe(error, last_error_);
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 code, 0, message_, sizeof message_, nullptr);
   // The message ends a line of its own; here it ends the failure line.
