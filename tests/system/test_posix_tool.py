@@ -764,6 +764,13 @@ class TypeAheadTest(WorkFolder):
         self.assertEqual(rows[6], "typed")
 
 
+def set_link(delay_file, delay):
+    """Sets what slow_link.py reads for each key, in one step so that it never reads half."""
+    with open(delay_file + ".new", "w") as f:
+        f.write(delay)
+    os.replace(delay_file + ".new", delay_file)
+
+
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class SlowLinkTest(WorkFolder):
     """A shell at the far end of a link that brings each key, and so the terminal's answer to
@@ -793,6 +800,39 @@ class SlowLinkTest(WorkFolder):
         self.assertEqual(list(rows[:8]),
                          BANNER + [report("big.adf", "2000"), "$ echo typed", "typed", "$"])
         self.assertEqual(set(rows[8:]), {""})
+
+    def resize_on_a_link_that_slows_down(self, link):
+        """Starts a long fill over a link without delay and, once its progress line shows,
+        makes the link as link says and narrows the window to 60 columns; gives the settled
+        screen after the run and the shell's prompt, and the report as wrapped at 60."""
+        os.symlink("/dev/null", self.path("big.adf"))
+        delay = os.path.join(self.dir, "link-delay")
+        set_link(delay, "0")
+        terminal = Terminal(self, 80, 25)
+        terminal.start_shell(link_delay=delay)
+        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 4000; echo $? > status")
+        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], "big.adf") is not None,
+                                 "the progress line", settle=False)
+        set_link(delay, link)
+        terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
+        self.assertEqual(wait_for_text(self.path("status"), 120), "0\n")
+        set_link(delay, "0")
+        terminal.type("echo after")
+        rows = terminal.wait_for_screen(lambda rows, _: "after" in rows, "the typed line's output")
+        line = report("big.adf", "4000")
+        return terminal, rows, [line[:60], line[60:]]
+
+    def test_a_resize_answered_late_keeps_the_report_below_the_banner(self):
+        # 0.8 s: later than the start's half second, within the bound that a terminal known to
+        # answer is given after a resize.
+        terminal, rows, wrapped = self.resize_on_a_link_that_slows_down("0.8")
+        self.assertEqual(list(rows[:9]), BANNER + wrapped + ["$ echo after", "after", "$"])
+
+    def test_a_resize_never_answered_puts_the_report_on_a_new_line(self):
+        # The progress line is taken away and the report comes below it, never over it.
+        terminal, rows, wrapped = self.resize_on_a_link_that_slows_down("lost")
+        self.assertEqual(list(rows[:10]),
+                         BANNER + [""] + wrapped + ["$ echo after", "after", "$"])
 
 
 # Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.
