@@ -336,6 +336,31 @@ class PseudoTerminalTest(WorkFolder):
                          b"\r\x1b[K\r\n" + report("big.adf", "4000").encode()[:40] + b"\r\n" +
                          report("big.adf", "4000").encode()[40:] + b"\r\n")
 
+    def test_keys_typed_during_the_fill_are_not_echoed_and_wait_for_the_shell(self):
+        # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
+        os.symlink("/dev/null", self.path("big.adf"))
+        tool, master, slave, _ = self.start_on_pty([TOOL, "big", "4000"],
+                                                   {**os.environ, "TERM": "xterm"})
+        shown = b""
+        typed = False
+        while tool.poll() is None or select.select([master], [], [], 0.05)[0]:
+            if not select.select([master], [], [], 0.05)[0]:
+                continue
+            chunk = os.read(master, 4096)
+            shown += chunk
+            if b"\x1b[6n" in chunk:
+                os.write(master, b"\x1b[1;1R")
+            if not typed and b"%" in shown:
+                os.write(master, b"echo typed\r")
+                typed = True
+        tool.communicate(timeout=30)
+        self.assertEqual(tool.returncode, 0)
+        self.assertTrue(typed, "no progress was drawn")
+        self.assertNotIn(b"typed", shown)
+        self.assertTrue(shown.rstrip(b"\r\n").endswith(report("big.adf", "4000").encode()),
+                        shown[-200:])
+        self.assertEqual(self.keys_for_the_shell(slave), b"echo typed\n")
+
     def test_keys_typed_after_the_answer_are_left_in_the_terminal(self):
         # Under strace, where it is there, to see that they were not read and put back.
         trace = self.path("trace")
