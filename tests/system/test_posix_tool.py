@@ -798,9 +798,10 @@ def set_link(delay_file, delay):
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class SlowLinkTest(WorkFolder):
-    """A shell at the far end of a link that brings each key, and so the terminal's answer to
-    the cursor question, 0.8 s late: too late to place the cursor, so plain lines, and the
-    answer when it comes is taken out before the shell can see it."""
+    """A shell at the far end of a slow link, which brings each key, and so the terminal's
+    answer to the cursor question, late. From the start 0.8 s late: too late to place the
+    cursor, so plain lines, and the answer when it comes is taken out before the shell can see
+    it. Slowed down during a fill: the answer after a resize is waited for, or never comes."""
 
     def test_the_late_answer_never_reaches_the_shell(self):
         terminal = Terminal(self, 80, 25)
@@ -829,7 +830,7 @@ class SlowLinkTest(WorkFolder):
     def resize_on_a_link_that_slows_down(self, link):
         """Starts a long fill over a link without delay and, once its progress line shows,
         makes the link as link says and narrows the window to 60 columns; gives the settled
-        screen after the run and the shell's prompt, and the report as wrapped at 60."""
+        screen once a line typed after the run has run, and the report as wrapped at 60."""
         os.symlink("/dev/null", self.path("big.adf"))
         delay = os.path.join(self.dir, "link-delay")
         set_link(delay, "0")
@@ -840,22 +841,23 @@ class SlowLinkTest(WorkFolder):
                                  "the progress line", settle=False)
         set_link(delay, link)
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
+        self.assertFalse(os.path.exists(self.path("status")), "the fill ended before the resize")
         self.assertEqual(wait_for_text(self.path("status"), 120), "0\n")
         set_link(delay, "0")
         terminal.type("echo after")
         rows = terminal.wait_for_screen(lambda rows, _: "after" in rows, "the typed line's output")
         line = report("big.adf", "4000")
-        return terminal, rows, [line[:60], line[60:]]
+        return rows, [line[:60], line[60:]]
 
     def test_a_resize_answered_late_keeps_the_report_below_the_banner(self):
         # 0.8 s: later than the start's half second, within the bound that a terminal known to
         # answer is given after a resize.
-        terminal, rows, wrapped = self.resize_on_a_link_that_slows_down("0.8")
+        rows, wrapped = self.resize_on_a_link_that_slows_down("0.8")
         self.assertEqual(list(rows[:9]), BANNER + wrapped + ["$ echo after", "after", "$"])
 
     def test_a_resize_never_answered_puts_the_report_on_a_new_line(self):
         # The progress line is taken away and the report comes below it, never over it.
-        terminal, rows, wrapped = self.resize_on_a_link_that_slows_down("lost")
+        rows, wrapped = self.resize_on_a_link_that_slows_down("lost")
         self.assertEqual(list(rows[:10]),
                          BANNER + [""] + wrapped + ["$ echo after", "after", "$"])
 
