@@ -15,7 +15,7 @@ from expectations import BANNER, USAGE, drive_bytes, failure, report
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", os.path.join(ROOT, "build")))
-PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM")
+PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM")
 # A session that runs longer than this has hung: a 1 MiB fill takes a few seconds.
 SESSION_SECONDS = 90
 # Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
@@ -120,9 +120,10 @@ class DosBoxX:
             return "the npm package emulators is not installed: run npm ci in " + ROOT
         return None
 
-    # The emulator built to WebAssembly traps now and then on a loaded machine, at no fixed point
-    # of the session (its own fault, reported as exit 3, with the folder left as it was): such a
-    # session is run again, a few times at most.
+    # The emulator built to WebAssembly can trap on a loaded machine (its own fault, reported as
+    # exit 3, with the folder left as it was). The traps seen were all in the shell's CLS, which
+    # the sessions no longer use (CLEAR.COM clears the screen instead); should one still come,
+    # the session is run again, a few times at most, and says so.
     ATTEMPTS = 3
 
     def run(self, session, drive, lines):
@@ -271,7 +272,7 @@ class DosSession:
         for name, contents in case.setup_files.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(contents)
-        before = ["cls", *case.before]
+        before = ["CLEAR.COM", *case.before]
         if case.floppy:
             floppy = os.path.join(self.drive, FLOPPY)
             subprocess.run(["mformat", "-C", "-i", floppy, "-f", "360", "::"], check=True,
