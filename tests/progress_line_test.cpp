@@ -192,11 +192,23 @@ struct Resize {
   std::uint16_t to;
 };
 
+// The rows, one a line, so that a difference shows as one.
+std::string rows_of(const FakeTextScreen& screen) {
+  std::string rows;
+  for (const std::string& row : screen.cells()) {
+    rows += row + "|\n";
+  }
+  return rows;
+}
+
 struct ResizedRun {
-  // The rows, one a line, so that a difference shows as one.
+  // The screen right after the draws of 0%, 50% and 100%, while the fill still goes on.
+  std::string during_fill[3];
   std::string screen;
   CursorPosition cursor;
 };
+
+constexpr int kDrawsLookedAt[] = {0, 512, DriveFileWriter::kOuterPasses};
 
 // A run of the console writer and the progress line as the tool makes them, from column `start`
 // of row 10, behind a prompt; the width changes at the moment given. The screen has rows enough
@@ -217,6 +229,7 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
   }
   const TextField file_name(name + ".adf");
   ProgressLine progress(console, file_name);
+  ResizedRun run;
   unsigned shown = ~0u;
   for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
     if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||
@@ -231,6 +244,11 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
       EXPECT_EQ(row.back(), '%') << "at " << percent << "%: \"" << row << '"';
     }
     shown = percent;
+    for (int draw = 0; draw < 3; ++draw) {
+      if (passes == kDrawsLookedAt[draw]) {
+        run.during_fill[draw] = rows_of(screen);
+      }
+    }
   }
   if (moment == Moment::kBeforeTheReport) {
     screen.resize(new_size);
@@ -239,22 +257,29 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
   console.show_text(report_line(file_name, TextField("1")).view());
   console.end_line();
   EXPECT_EQ(screen.off_screen_sets, 0);
-  std::string rows;
-  for (const std::string& row : screen.cells()) {
-    rows += row + "|\n";
-  }
-  return {rows, screen.cursor()};
+  run.screen = rows_of(screen);
+  run.cursor = screen.cursor();
+  return run;
 }
 
 class ResizeTest
     : public ::testing::TestWithParam<std::tuple<Resize, Moment, std::uint8_t, std::string>> {};
 
 // Whenever the window changes its size, the screen ends as that of a run at the new size from
-// the start, and every draw of the progress line ends with its percentage.
+// the start, and every draw of the progress line ends with its percentage. From the first draw
+// after the resize on, the fill shows as that run too: nothing of the line that the terminal
+// rewrapped is left below it.
 TEST_P(ResizeTest, EndsAsARunAtTheNewSize) {
   const auto& [resize, moment, start, name] = GetParam();
   const ResizedRun resized = run_resized(resize, moment, start, name);
   const ResizedRun from_the_start = run_resized(resize, Moment::kAtStart, start, name);
+  const int first_draw_after = moment == Moment::kBeforeTheFirstDraw ? 0
+                               : moment == Moment::kBetweenTwoDraws  ? 1
+                                                                     : 3;
+  for (int draw = first_draw_after; draw < 3; ++draw) {
+    EXPECT_EQ(resized.during_fill[draw], from_the_start.during_fill[draw])
+        << "after the draw of pass " << kDrawsLookedAt[draw];
+  }
   EXPECT_EQ(resized.screen, from_the_start.screen);
   EXPECT_EQ(resized.cursor, from_the_start.cursor);
 }
