@@ -22,6 +22,9 @@ from harness import mount_small_disk, read_text, wait_for_text, wait_until
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 SLOW_LINK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_link.py")
+# A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
+# few on a busy one: waits for its end are that long, and end as soon as it does.
+LONG_FILL_SECONDS = 300
 
 
 def run_without_terminal(args, cwd, **kwargs):
@@ -146,6 +149,11 @@ class SmallDiskTest(WorkFolder):
         self.assert_lines(self.run_tool("disk/x", "1"),
                           failure("disk/x.adf", "No space left on device"), 1)
         self.assertEqual(os.listdir(disk), [])
+
+
+def keys_waiting(tty_side):
+    """How many bytes wait to be read from the terminal's tool side."""
+    return struct.unpack("i", fcntl.ioctl(tty_side, termios.FIONREAD, bytes(4)))[0]
 
 
 def tiocsti_refused():
@@ -307,12 +315,19 @@ class PseudoTerminalTest(WorkFolder):
         self.assertEqual(self.keys_for_the_shell(slave), b"pwd\n")
 
     def test_a_resize_that_is_not_answered_ends_in_plain_lines(self):
-        # The terminal answers at the start, then not after its window is resized: the cursor is
-        # not known any more, so the row is cleared and the report comes on a new line, never
-        # over earlier text.
-        os.symlink("/dev/null", self.path("big.adf"))
-        tool, master, _, _ = self.start_on_pty([TOOL, "big", "4000"],
-                                               {**os.environ, "TERM": "xterm"})
+        # The terminal answers at the start, then not after its window is resized, or is not
+        # asked again for keys typed during the fill: the cursor is not known any more, so the
+        # row is cleared and the report comes on a new line, never over earlier text.
+        for typed in (b"", b"ls\r"):
+            with self.subTest(typed=typed):
+                self.resize_with_no_answer(typed)
+
+    def resize_with_no_answer(self, typed):
+        big = self.path("big.adf")
+        if not os.path.lexists(big):
+            os.symlink("/dev/null", big)
+        tool, master, slave, _ = self.start_on_pty([TOOL, "big", "1000"],
+                                                   {**os.environ, "TERM": "xterm"})
         shown = b""
         questions = 0
         resized_at = None
@@ -326,15 +341,27 @@ class PseudoTerminalTest(WorkFolder):
                 if questions == 1:
                     os.write(master, b"\x1b[1;1R")
             if resized_at is None and b"Making" in shown:
+                if typed:
+                    os.write(master, typed)
+                    # A pseudo-terminal passes keys on later: not before they wait for the tool.
+                    self.assertTrue(wait_until(lambda: keys_waiting(slave), bool, 10),
+                                    "the typed keys never reached the tool's terminal")
                 fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 40, 0, 0))
                 resized_at = len(shown)
         tool.communicate(timeout=30)
         self.assertEqual(tool.returncode, 0)
-        self.assertEqual(questions, 2)
-        after_question = shown[shown.rindex(b"\x1b[6n") + 4:]
-        self.assertEqual(after_question,
-                         b"\r\x1b[K\r\n" + report("big.adf", "4000").encode()[:40] + b"\r\n" +
-                         report("big.adf", "4000").encode()[40:] + b"\r\n")
+        self.assertIsNotNone(resized_at, "no progress was drawn")
+        line = report("big.adf", "1000").encode()
+        given_up = b"\r\x1b[K\r\n" + line[:40] + b"\r\n" + line[40:] + b"\r\n"
+        if typed:
+            self.assertEqual(questions, 1)
+            self.assertTrue(shown.endswith(given_up), shown[-200:])
+            self.assertGreaterEqual(shown.rindex(given_up), resized_at)
+            self.assertNotIn(b"ls", shown)
+            self.assertEqual(self.keys_for_the_shell(slave), b"ls\n")
+        else:
+            self.assertEqual(questions, 2)
+            self.assertEqual(shown[shown.rindex(b"\x1b[6n") + 4:], given_up)
 
     def test_keys_typed_during_the_fill_are_not_echoed_and_wait_for_the_shell(self):
         # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
@@ -454,7 +481,7 @@ class Terminal:
 
     def exit_code(self, rc):
         """Waits for the exit code that the pane writes to rc."""
-        text = wait_for_text(rc, 30)
+        text = wait_for_text(rc, LONG_FILL_SECONDS)
         if text is None:
             self.test.fail("the tool did not end in the pane: " + "\n".join(self.screen()))
         return int(text)
@@ -718,7 +745,7 @@ class ResizeTest(WorkFolder):
         # A job that stops ends `wait` too, with 128 and the signal (150 for SIGTTOU); a bare
         # `wait` would give 0 for it.
         terminal.type("bg; wait $!; echo $? > status")
-        self.assertEqual(wait_for_text(self.path("status"), 60), "0\n")
+        self.assertEqual(wait_for_text(self.path("status"), LONG_FILL_SECONDS), "0\n")
         terminal.tmux("kill-server")
 
     def test_narrowed_with_a_long_name(self):
@@ -784,7 +811,8 @@ class TypeAheadTest(WorkFolder):
         rows = terminal.wait_for_screen(
             lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the fill going on")
         self.assertFalse(any("typed" in row for row in rows), rows)
-        rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output")
+        rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output",
+                                        seconds=LONG_FILL_SECONDS)
         self.assertEqual(list(rows[:6]), BANNER + [report("big.adf", "4000"), "$ echo typed"])
         self.assertEqual(rows[6], "typed")
 
@@ -822,7 +850,7 @@ class SlowLinkTest(WorkFolder):
         terminal.wait_for_screen(lambda rows, _: rows[3] == BANNER[3], "the banner")
         terminal.type("echo typed")
         rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output",
-                                        seconds=120)
+                                        seconds=LONG_FILL_SECONDS)
         self.assertEqual(list(rows[:8]),
                          BANNER + [report("big.adf", "2000"), "$ echo typed", "typed", "$"])
         self.assertEqual(set(rows[8:]), {""})
@@ -842,7 +870,7 @@ class SlowLinkTest(WorkFolder):
         set_link(delay, link)
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
         self.assertFalse(os.path.exists(self.path("status")), "the fill ended before the resize")
-        self.assertEqual(wait_for_text(self.path("status"), 120), "0\n")
+        self.assertEqual(wait_for_text(self.path("status"), LONG_FILL_SECONDS), "0\n")
         set_link(delay, "0")
         terminal.type("echo after")
         rows = terminal.wait_for_screen(lambda rows, _: "after" in rows, "the typed line's output")
