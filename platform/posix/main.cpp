@@ -23,7 +23,6 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   mkdrive::FdOutput out(terminal.fd() >= 0 ? terminal.fd() : STDOUT_FILENO);
   mkdrive::PosixFileSystem files;
   if (const auto cursor = mkdrive::ask_cursor(terminal.fd(), late)) {
-    const mkdrive::EchoOff quiet(terminal.fd());
     mkdrive::TerminalScreen screen(out, terminal.fd(), *cursor);
     return mkdrive::run_mkdrive(tail, screen, files, interruption);
   }

@@ -197,14 +197,24 @@ EchoOff::EchoOff(int tty) : tty_(tty) {
   if (tcgetattr(tty_, &saved_) != 0) {
     return;
   }
-  termios quiet = saved_;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  changed_ = tcsetattr(tty_, TCSANOW, &quiet) == 0;
+  quiet_ = saved_;
+  quiet_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  changed_ = tcsetattr(tty_, TCSANOW, &quiet_) == 0;
 }
 
-EchoOff::~EchoOff() {
-  if (changed_ && tcgetpgrp(tty_) == getpgrp()) {
+bool EchoOff::has_terminal() const {
+  return changed_ && tcgetpgrp(tty_) == getpgrp();
+}
+
+void EchoOff::give_back() const {
+  if (has_terminal()) {
     tcsetattr(tty_, TCSANOW, &saved_);
+  }
+}
+
+void EchoOff::take_again() const {
+  if (has_terminal()) {
+    tcsetattr(tty_, TCSANOW, &quiet_);
   }
 }
 

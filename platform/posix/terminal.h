@@ -71,13 +71,21 @@ bool query_cursor(int tty, CursorPosition& position, LateAnswer* late = nullptr)
 class EchoOff {
  public:
   explicit EchoOff(int tty);
-  ~EchoOff();
+  ~EchoOff() { give_back(); }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
 
+  // Around a stop (Ctrl-Z), from its signal handler: the mode as the run found it for the
+  // shell, and echo off again once the run has the terminal back.
+  void give_back() const;
+  void take_again() const;
+
  private:
+  bool has_terminal() const;
+
   const int tty_;
   termios saved_{};
+  termios quiet_{};
   bool changed_ = false;
 };
 

@@ -1,12 +1,14 @@
 #include "platform/posix/terminal_screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include "platform/posix/fd_output.h"
 #include "platform/posix/signal_handler.h"
-#include "platform/posix/terminal.h"
 #include "platform/shared/decimal.h"
 #include "platform/shared/plain_line_screen.h"
 
@@ -19,16 +21,52 @@ void note_resize(int) {
   window_resized = 1;
 }
 
+// The one screen driven at a time, which a stop must leave as the shell expects it.
+TerminalScreen* stopping_screen = nullptr;
+
+void stop_in_place(int) {
+  const int saved_errno = errno;
+  stopping_screen->before_stop();
+  // Stopped as the signal itself would stop the run, once it is let through: here, until the
+  // run is continued.
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  sigset_t stop{};
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  install_handler(SIGTSTP, stop_in_place);
+  stopping_screen->after_stop();
+  errno = saved_errno;
+}
+
 }  // namespace
 
 TerminalScreen::TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor)
     : out_(out), tty_(tty), size_(terminal_size(tty)), at_(cursor) {
   install_handler(SIGWINCH, note_resize);
+  stopping_screen = this;
+  install_handler(SIGTSTP, stop_in_place);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
 }
 
 TerminalScreen::~TerminalScreen() {
+  std::signal(SIGTSTP, SIG_DFL);
   std::signal(SIGWINCH, SIG_DFL);
+}
+
+void TerminalScreen::before_stop() {
+  // The terminal's cursor rests where any passing text begins, and nothing but that text lies
+  // after it. In the background the row is the shell's.
+  if (placing_ && tcgetpgrp(tty_) == getpgrp()) {
+    write_all(tty_, "\x1b[J");
+  }
+  echo_.give_back();
+}
+
+void TerminalScreen::after_stop() {
+  echo_.take_again();
+  window_resized = 1;
 }
 
 bool TerminalScreen::take_resize() {
@@ -54,7 +92,7 @@ bool TerminalScreen::take_resize() {
 void TerminalScreen::give_up_placing(bool clear_row) {
   // From column 0 a line feed alone goes to a new line, with onlcr or without.
   out_.put(clear_row ? "\r\x1b[K\n" : "\r\n");
-  placing_ = false;
+  placing_ = 0;
   flush();
 }
 

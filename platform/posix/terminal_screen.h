@@ -1,6 +1,9 @@
 #pragma once
 
+#include <csignal>
+
 #include "interfaces/text_screen.h"
+#include "platform/posix/terminal.h"
 #include "platform/shared/byte_output.h"
 #include "platform/shared/plain_line_screen.h"
 
@@ -12,7 +15,10 @@ namespace mkdrive {
 // within a row a carriage return, a backspace or a relative move, elsewhere an absolute one.
 // When its window is resized (SIGWINCH), it asks the terminal again for its size and cursor;
 // where no answer comes, the cursor is not known any more and placing is given up: the row is
-// cleared, and the rest goes out as plain lines from a new line.
+// cleared, and the rest goes out as plain lines from a new line. Its echo is off while it is
+// driven. Stopped (Ctrl-Z), it takes the progress line away and gives the terminal its mode
+// back; brought back, it asks again where the cursor is, as after a resize, since the shell has
+// written meanwhile.
 class TerminalScreen final : public TextScreen {
  public:
   TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor);
@@ -30,6 +36,10 @@ class TerminalScreen final : public TextScreen {
   bool take_resize() override;
   void clear_below(CursorPosition from) override;
 
+  // From the stop's signal handler: what the shell must find, and what the run takes back.
+  void before_stop();
+  void after_stop();
+
  private:
   // Moves the cursor to the column of its row.
   void move_within_row(std::uint8_t column);
@@ -41,12 +51,14 @@ class TerminalScreen final : public TextScreen {
 
   ByteOutput& out_;
   const int tty_;
+  const EchoOff echo_{tty_};
   ScreenSize size_;
   // Where the terminal's cursor is, while that is known: after a character in a row's last
   // column terminals differ, so the next move is always sent.
   CursorPosition at_;
   bool known_ = true;
-  bool placing_ = true;
+  // Read by the stop's signal handler too.
+  volatile std::sig_atomic_t placing_ = 1;
   PlainLineScreen plain_{out_};
 };
 

@@ -2,8 +2,10 @@
 
 Exits 0 when every test passed, 1 on any failure, and 77 (which CTest counts as skipped) when
 a test was skipped, after printing why. In CI (CI=true) a skip fails instead: there every tool
-that the tests need is installed."""
+that the tests need is installed. With --unlisted MODULE CLASS..., checks that the classes
+given are all the module's test classes."""
 
+import importlib
 import os
 import sys
 import unittest
@@ -29,5 +31,21 @@ def main(name):
     return 0
 
 
+def unlisted(module_name, listed):
+    """Exits 1, naming them, where the module has test classes that CTest was not given: a class
+    left out of the list would never run."""
+    module = importlib.import_module(module_name)
+    loader = unittest.defaultTestLoader
+    classes = {name for name, value in vars(module).items()
+               if isinstance(value, type) and issubclass(value, unittest.TestCase)
+               and value.__module__ == module_name and loader.getTestCaseNames(value)}
+    missing = sorted(classes - set(listed))
+    for name in missing:
+        print(f"{module_name}.{name} is not among the test entries: add it to tests/CMakeLists.txt")
+    return 1 if missing else 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--unlisted":
+        sys.exit(unlisted(sys.argv[2], sys.argv[3:]))
     sys.exit(main(sys.argv[1]))

@@ -25,6 +25,9 @@ SLOW_LINK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_link.
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
 # few on a busy one: waits for its end are that long, and end as soon as it does.
 LONG_FILL_SECONDS = 300
+# Interactive shells as users start them: bash sets the terminal's mode of its own when a job
+# stops, dash takes it as the job left it.
+SHELLS = {"bash": "bash --norc --noprofile -i", "dash": "dash -i"}
 
 
 def run_without_terminal(args, cwd, **kwargs):
@@ -437,10 +440,10 @@ class Terminal:
                   "sh " + script)
         return rc
 
-    def start_shell(self, link_delay=None):
-        """Starts an interactive bash in the pane, as a user's own shell; with link_delay, at
-        the far end of a link that takes that many seconds to bring each key."""
-        shell = "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc --noprofile -i"
+    def start_shell(self, link_delay=None, shell="bash"):
+        """Starts an interactive shell in the pane, bash or dash, as a user's own; with
+        link_delay, at the far end of a link that takes that many seconds to bring each key."""
+        shell = f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' {SHELLS[shell]}"
         if link_delay is not None:
             shell = f"'{sys.executable}' '{SLOW_LINK}' {link_delay} {shell}"
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
@@ -461,11 +464,11 @@ class Terminal:
             self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
         return settled[0]
 
-    def start_fill_in_shell(self, args, first=""):
-        """Starts an interactive bash in the pane and, after the commands first, a fill of
+    def start_fill_in_shell(self, args, first="", shell="bash"):
+        """Starts an interactive shell in the pane and, after the commands first, a fill of
         NAME SIZE there from the top of a cleared screen; waits until its progress line shows
         and gives the rows."""
-        self.start_shell()
+        self.start_shell(shell=shell)
         self.type(f"cd '{self.test.dir}'; clear; {first}'{TOOL}' {' '.join(args)}")
         return self.wait_for_screen(
             lambda rows, _: progress_percent(rows[4], args[0] + ".adf") is not None,
@@ -783,6 +786,41 @@ class ResizeTest(WorkFolder):
         wrapped = [line[i:i + 30].rstrip() for i in range(0, len(line), 30)]
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
+        self.assertFalse(any(r.startswith("Making") for r in rows), rows)
+        terminal.tmux("kill-server")
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class StopTest(WorkFolder):
+    def test_stopped_and_brought_back(self):
+        # Ctrl-Z, then fg: while the run is stopped the shell has the terminal in the mode it
+        # was in, echo included, and no progress line is left; back in the foreground the run
+        # goes on below what the shell wrote, and ends as any run.
+        os.symlink("/dev/null", self.path("big.adf"))
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                self.stop_and_bring_back(shell)
+                for name in ("after", "before", "stopped"):
+                    os.remove(self.path(name))
+
+    def stop_and_bring_back(self, shell):
+        terminal = Terminal(self, 80, 25)
+        terminal.start_fill_in_shell(["big", "2000"], first="stty -g > before; ", shell=shell)
+        terminal.tmux("send-keys", "-t", "t", "C-z")
+        rows = terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows),
+                                        "the stop")
+        self.assertFalse(any(r.startswith("Making") for r in rows), rows)
+        terminal.type("stty -g > stopped; fg")
+        line = report("big.adf", "2000")
+        rows = terminal.wait_for_screen(lambda rows, _: line in rows, "the report",
+                                        seconds=LONG_FILL_SECONDS)
+        terminal.type("stty -g > after")
+        self.assertEqual(wait_for_text(self.path("after"), 10), read_text(self.path("before")))
+        self.assertEqual(read_text(self.path("stopped")), read_text(self.path("before")))
+        at = rows.index(line)
+        self.assertEqual(list(rows[:4]), BANNER)
+        # fg shows the job's command, and the run goes on from the row below it.
+        self.assertTrue(rows[at - 1].endswith("big 2000"), rows)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         terminal.tmux("kill-server")
 
