@@ -1,23 +1,12 @@
 #include "platform/dos/bios_screen.h"
 
+#include "platform/dos/video_bios.h"
+
 namespace mkdrive {
 namespace {
 
 constexpr std::uint16_t kPage0 = 0x0000;
 constexpr std::uint16_t kPage0Attribute7 = 0x0007;
-
-// Some BIOSes lose BP, SI and DI in interrupt 10h, so those are saved or declared lost too.
-[[gnu::noinline]] std::uint16_t video_bios(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx,
-                                           std::uint16_t dx) {
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "int $0x10\n\t"
-      "popl %%ebp"
-      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-      :
-      : "si", "di", "cc", "memory");
-  return dx;
-}
 
 }  // namespace
 

@@ -188,6 +188,20 @@ class PseudoTerminalTest(WorkFolder):
                                 preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
         return tool, master, slave, mode
 
+    def watch(self, tool, master, on_output):
+        """Reads what the tool shows on the terminal until it has ended and all of it is read;
+        after each read, and every 50 ms while nothing comes (then with b""), on_output(chunk,
+        shown) may answer or type. Gives all that was shown."""
+        shown = b""
+        while True:
+            chunk = b""
+            if select.select([master], [], [], 0.05)[0]:
+                chunk = os.read(master, 4096)
+                shown += chunk
+            elif tool.poll() is not None:
+                return shown
+            on_output(chunk, shown)
+
     def run_on_pty(self, args, term="xterm", reply=None, wrapper=(), reply_after=0,
                    typed_before=b""):
         """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
@@ -200,20 +214,17 @@ class PseudoTerminalTest(WorkFolder):
             # LeakSanitizer cannot run under a tracer; the sanitizer build is traced too.
             env["ASAN_OPTIONS"] = "detect_leaks=0"
         tool, master, slave, mode = self.start_on_pty([*wrapper, TOOL, *args], env, typed_before)
-        shown = b""
         reply_at = None
-        while True:
+
+        def answer(chunk, _):
+            nonlocal reply_at
+            if reply is not None and b"\x1b[6n" in chunk:
+                reply_at = time.monotonic() + reply_after
             if reply_at is not None and time.monotonic() >= reply_at:
                 os.write(master, reply)
                 reply_at = None
-            ready = select.select([master], [], [], 0.05)[0]
-            if ready:
-                chunk = os.read(master, 4096)
-                shown += chunk
-                if reply is not None and b"\x1b[6n" in chunk:
-                    reply_at = time.monotonic() + reply_after
-            elif tool.poll() is not None:
-                break
+
+        shown = self.watch(tool, master, answer)
         if reply_at is not None:
             # Later than the tool's run: the reply comes after it ended.
             time.sleep(max(reply_at - time.monotonic(), 0))
@@ -331,14 +342,11 @@ class PseudoTerminalTest(WorkFolder):
             os.symlink("/dev/null", big)
         tool, master, slave, _ = self.start_on_pty([TOOL, "big", "1000"],
                                                    {**os.environ, "TERM": "xterm"})
-        shown = b""
         questions = 0
         resized_at = None
-        while tool.poll() is None or select.select([master], [], [], 0.05)[0]:
-            if not select.select([master], [], [], 0.05)[0]:
-                continue
-            chunk = os.read(master, 4096)
-            shown += chunk
+
+        def answer_once_and_resize(chunk, shown):
+            nonlocal questions, resized_at
             if b"\x1b[6n" in chunk:
                 questions += 1
                 if questions == 1:
@@ -351,6 +359,8 @@ class PseudoTerminalTest(WorkFolder):
                                     "the typed keys never reached the tool's terminal")
                 fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 40, 0, 0))
                 resized_at = len(shown)
+
+        shown = self.watch(tool, master, answer_once_and_resize)
         tool.communicate(timeout=30)
         self.assertEqual(tool.returncode, 0)
         self.assertIsNotNone(resized_at, "no progress was drawn")
@@ -371,18 +381,17 @@ class PseudoTerminalTest(WorkFolder):
         os.symlink("/dev/null", self.path("big.adf"))
         tool, master, slave, _ = self.start_on_pty([TOOL, "big", "4000"],
                                                    {**os.environ, "TERM": "xterm"})
-        shown = b""
         typed = False
-        while tool.poll() is None or select.select([master], [], [], 0.05)[0]:
-            if not select.select([master], [], [], 0.05)[0]:
-                continue
-            chunk = os.read(master, 4096)
-            shown += chunk
+
+        def answer_and_type(chunk, shown):
+            nonlocal typed
             if b"\x1b[6n" in chunk:
                 os.write(master, b"\x1b[1;1R")
             if not typed and b"%" in shown:
                 os.write(master, b"echo typed\r")
                 typed = True
+
+        shown = self.watch(tool, master, answer_and_type)
         tool.communicate(timeout=30)
         self.assertEqual(tool.returncode, 0)
         self.assertTrue(typed, "no progress was drawn")
