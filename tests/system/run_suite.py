@@ -18,9 +18,7 @@ def main(name):
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
     if not result.wasSuccessful():
         return 1
-    if result.testsRun == 0:
-        print(f"{name}: no tests ran")
-        return 1
+    # A class skipped as a whole, in its setUpClass, runs no test and is a skip all the same.
     if result.skipped:
         for test, reason in result.skipped:
             print(f"skipped {test.id()}: {reason}")
@@ -28,6 +26,9 @@ def main(name):
             print("in CI nothing may be skipped")
             return 1
         return SKIPPED
+    if result.testsRun == 0:
+        print(f"{name}: no tests ran")
+        return 1
     return 0
 
 

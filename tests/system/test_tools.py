@@ -1,15 +1,18 @@
 """The repository's own tools, run with stub commands on a PATH of the test's own: what they
-would install, and how, for root, a user with password-less sudo and a user without sudo."""
+would install, and how, for root, a user with password-less sudo and a user without sudo; and
+the runner that gives CTest the outcome of each class of system tests."""
 
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
 from harness import read_text
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
 # What the scripts use besides the commands that the stubs stand for.
 REAL_COMMANDS = ("awk", "cat", "dirname", "env", "grep", "sed")
 
@@ -133,6 +136,43 @@ class PackageListTest(unittest.TestCase):
         for package in ("libgtest-dev", "python3", "dosbox", "wine", "tmux", "nodejs", "npm",
                         "mtools"):
             self.assertIn(package, everything)
+
+
+class RunSuiteTest(unittest.TestCase):
+    """tests/system/run_suite.py, which gives CTest each class's outcome as an exit code."""
+
+    CLASSES = """import unittest
+
+class Skipped(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        raise unittest.SkipTest("nothing to run it on")
+
+    def test_a(self):
+        pass
+
+class Empty(unittest.TestCase):
+    pass
+"""
+
+    def run_suite(self, name, ci):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "fixture.py"), "w") as f:
+            f.write(self.CLASSES)
+        env = {**os.environ, "PYTHONPATH": folder, "CI": ci, "PYTHONDONTWRITEBYTECODE": "1"}
+        return subprocess.run([sys.executable, os.path.join(HERE, "run_suite.py"), name],
+                              env=env, capture_output=True, text=True)
+
+    def test_outcomes(self):
+        for name, ci, code, said in (
+                ("fixture.Skipped", "", 77, "skipped setUpClass (fixture.Skipped): nothing to run"),
+                ("fixture.Skipped", "true", 1, "in CI nothing may be skipped"),
+                ("fixture.Empty", "", 1, "fixture.Empty: no tests ran")):
+            with self.subTest(name=name, ci=ci):
+                run = self.run_suite(name, ci)
+                self.assertEqual(run.returncode, code, run.stdout + run.stderr)
+                self.assertIn(said, run.stdout)
 
 
 if __name__ == "__main__":
