@@ -84,7 +84,7 @@ class Win32ToolTest(WineFolder):
         result = self.run_without_console("disk/x", "1")
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.decode().split("\n")[4],
-                         failure("disk/x.adf", "Disk full."))
+                         failure("disk/x.adf", "Disk full"))
         self.assertEqual(os.listdir(disk), [])
 
     def test_closed_window_waits_for_the_cleanup(self):
@@ -100,7 +100,7 @@ class Win32ToolTest(WineFolder):
         missing = self.run_without_console("nodir/x", "1")
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stdout.decode().split("\n")[4],
-                         failure("nodir/x.adf", "Path not found."))
+                         failure("nodir/x.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
 
@@ -168,14 +168,14 @@ class Win32ConsoleTest(WineFolder):
     def test_missing_folder_on_the_console_leaves_nothing(self):
         code, cursor, rows = self.run_on_console(" nodir\\x 1")
         self.assertEqual(code, 1)
-        self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found."))
+        self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
     def test_ctrl_c_takes_the_file_back(self):
         code, cursor, rows = self.run_on_console(" big 4000",
                                                  interrupt_at=windows_path(self.path("big.adf")))
         self.assertEqual(code, 130)
-        self.assertEqual(rows[:6], BANNER + [failure("big.adf", "Interrupted by Ctrl-C."), ""])
+        self.assertEqual(rows[:6], BANNER + [failure("big.adf", "Interrupt"), ""])
         self.assertEqual(cursor, (0, 5))
         self.assertEqual(self.files(), [])
 
@@ -214,10 +214,10 @@ TYPED_LINES = [
     ("mkdrive.exe two  1", "two.adf", report("two.adf", "1"), [], 0),
     ('mkdrive.exe "my disk" 1', None, USAGE, [], 2),
     # Arguments are not expanded as wildcards: a.x is there, but *.x is taken as typed.
-    ("mkdrive.exe *.x 1", None, failure("*.x.adf", "Invalid name."), [], 1),
-    ("mkdrive.exe nodir\\x 1 > out.txt", None, failure("nodir\\x.adf", "Path not found."), [], 1),
+    ("mkdrive.exe *.x 1", None, failure("*.x.adf", "Invalid name"), [], 1),
+    ("mkdrive.exe nodir\\x 1 > out.txt", None, failure("nodir\\x.adf", "Path not found"), [], 1),
     ("made.bat", "bat.adf", report("bat.adf", "1"), ["done"], 0),
-    ("failed.bat", None, failure("nodir\\bat.adf", "Path not found."), ["FAILED", "done"], 1),
+    ("failed.bat", None, failure("nodir\\bat.adf", "Path not found"), ["FAILED", "done"], 1),
 ]
 BATCH_FILES = {
     "made.bat": "@echo off\r\nmkdrive.exe bat 1 > nul\r\nif errorlevel 1 echo FAILED\r\necho done\r\n",
@@ -318,7 +318,7 @@ class CmdPromptTest(WinePrefix):
         self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
                       settle=False)
         self.tmux("send-keys", "C-c")
-        line = failure("big.adf", "Interrupted by Ctrl-C.")
+        line = failure("big.adf", "Interrupt")
         rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
         self.assertEqual(rows[at:at + 6], [prompt + "mkdrive.exe big 4000", *BANNER, line])
         self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
