@@ -1092,6 +1092,34 @@ class InterruptWithoutTerminalTest(WorkFolder):
                        failure("disk/big.adf", "No space left on device")])
         self.assertEqual(os.listdir(disk), ["pad"])
 
+    def test_signal_after_the_last_write_keeps_the_file(self):
+        # Standard output is a pipe with room for the banner alone, so that the tool waits to
+        # show its report once the file is whole and closed; the signal comes then. The file is
+        # kept and reported, and the tool ends by the signal.
+        reader, writer = os.pipe()
+        self.addCleanup(os.close, reader)
+        fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+        banner = ("\n".join(BANNER) + "\n").encode()
+        os.write(writer, b"#" * (4096 - len(banner)))
+        tool = subprocess.Popen([TOOL, "work", "1"], cwd=self.dir, stdout=writer,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        os.close(writer)
+        self.addCleanup(tool.kill)
+        drive = self.path("work.adf")
+        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
+                                        else 0, lambda size: size == MIB, 30))
+        self.assertIsNone(tool.poll(), "the tool did not wait to show its report")
+        tool.send_signal(signal.SIGTERM)
+        shown = b""
+        while chunk := os.read(reader, 65536):
+            shown += chunk
+        tool.wait(timeout=30)
+        self.assertEqual(tool.returncode, -signal.SIGTERM)
+        self.assertEqual(shown.lstrip(b"#").decode().split("\n"),
+                         BANNER + [report("work.adf", "1"), ""])
+        with open(drive, "rb") as made:
+            self.assertEqual(made.read(), drive_bytes(1))
+
     def test_interrupt_before_the_file_exists(self):
         # The tool waits for a terminal that never answers where its cursor is: a signal in
         # that time ends the run before any file is made, the terminal's mode as it was.

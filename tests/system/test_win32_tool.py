@@ -95,6 +95,26 @@ class Win32ToolTest(WineFolder):
                                start_new_session=True, timeout=60)
         self.assertEqual((check.returncode, check.stdout), (0, b"ok\r\n"))
 
+    def test_names_outside_ascii_make_that_file(self):
+        # Each byte of the name's UTF-8 form is a character of the text, shown as its PC glyph.
+        for name in ("café", "диск", "磁盘"):
+            with self.subTest(name=name):
+                result = self.run_without_console(name, "1")
+                self.assertEqual(result.returncode, 0)
+                shown = name.encode().decode("cp437") + ".adf"
+                self.assertEqual(result.stdout.decode().split("\n")[4], report(shown, "1"))
+                self.assertEqual(self.files(), [name + ".adf"])
+                os.remove(self.path(name + ".adf"))
+
+    def test_empty_and_long_names_show_usage(self):
+        # 77 letters would lose the "f" of ".adf", 76 and a size of 100 the size's last digit.
+        for args in (["", "1"], ["a" * 77, "1"], ["a" * 76, "100"], ["a" * 2000, "1"]):
+            with self.subTest(length=len(args[0]), size=args[1]):
+                result = self.run_without_console(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout.decode().split("\n")[4], USAGE)
+                self.assertEqual(self.files(), [])
+
     def test_exit_codes_without_a_console(self):
         self.assertEqual(self.run_without_console().returncode, 2)
         missing = self.run_without_console("nodir/x", "1")
