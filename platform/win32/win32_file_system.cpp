@@ -13,12 +13,6 @@ SystemError last_error() {
   return error != 0 ? static_cast<SystemError>(error) : ERROR_GEN_FAILURE;
 }
 
-// The UTF-8 name in the wide form that the file calls take; false where it is not UTF-8 or too
-// long.
-bool widen(const char* name, wchar_t (&wide)[MAX_PATH]) {
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) != 0;
-}
-
 }  // namespace
 
 Win32FileSystem::~Win32FileSystem() {
@@ -45,7 +39,7 @@ CreateAnswer Win32FileSystem::create(const char* name) {
     return {0, ERROR_TOO_MANY_OPEN_FILES};
   }
   wchar_t wide[MAX_PATH];
-  if (!widen(name, wide)) {
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) == 0) {
     return {0, last_error()};
   }
   // DELETE, so that the file can be taken back through the handle.
@@ -54,7 +48,6 @@ CreateAnswer Win32FileSystem::create(const char* name) {
   if (file == INVALID_HANDLE_VALUE) {
     return {0, last_error()};
   }
-  created_ = GetLastError() != ERROR_ALREADY_EXISTS;
   let_go();
   const HANDLE process = GetCurrentProcess();
   if (!DuplicateHandle(process, file, process, &kept_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -85,26 +78,15 @@ SystemError Win32FileSystem::close(FileHandle handle) {
   return 0;
 }
 
-SystemError Win32FileSystem::remove(const char* name) {
+SystemError Win32FileSystem::remove(const char*) {
   if (kept_ == nullptr) {
     return ERROR_INVALID_HANDLE;
   }
-  // A file that was there before behind the user's link is emptied, as on POSIX; any other
-  // goes when its last handle, this one, is closed. Either way it is the file that was made,
-  // whatever its name leads to by then.
-  wchar_t wide[MAX_PATH];
-  const DWORD attributes = widen(name, wide) ? GetFileAttributesW(wide) : INVALID_FILE_ATTRIBUTES;
-  const bool behind_link = !created_ && attributes != INVALID_FILE_ATTRIBUTES &&
-                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  bool done;
-  if (behind_link) {
-    const LARGE_INTEGER start{};
-    done = SetFilePointerEx(kept_, start, nullptr, FILE_BEGIN) && SetEndOfFile(kept_);
-  } else {
-    FILE_DISPOSITION_INFO gone{TRUE};
-    done = SetFileInformationByHandle(kept_, FileDispositionInfo, &gone, sizeof gone);
-  }
-  const SystemError error = done ? 0 : last_error();
+  // The file goes when its last handle, this one, is closed: the file that was made, wherever
+  // a link led and whatever its name is by then.
+  FILE_DISPOSITION_INFO gone{TRUE};
+  const SystemError error =
+      SetFileInformationByHandle(kept_, FileDispositionInfo, &gone, sizeof gone) ? 0 : last_error();
   let_go();
   return error;
 }

@@ -31,8 +31,6 @@ class Win32FileSystem final : public FileSystem {
   std::array<HANDLE, 4> open_{};
   // A second handle to the file that create made, open until remove or the end of the run.
   HANDLE kept_ = nullptr;
-  // Whether no file had the name before the create.
-  bool created_ = false;
   char message_[160] = {};
 };
 

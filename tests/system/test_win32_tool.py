@@ -87,6 +87,18 @@ class Win32ToolTest(WineFolder):
                          failure("disk/x.adf", "Disk full"))
         self.assertEqual(os.listdir(disk), [])
 
+    def test_file_behind_a_link_is_taken_back_and_the_link_stays(self):
+        # The file is deleted through the handle that the tool holds: the file written, not
+        # the link.
+        disk = self.path("disk")
+        mount_small_disk(self, disk, 300 * 1024)
+        os.symlink("disk/real.adf", self.path("link.adf"))
+        result = self.run_without_console("link", "1")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.decode().split("\n")[4], failure("link.adf", "Disk full"))
+        self.assertEqual(os.readlink(self.path("link.adf")), "disk/real.adf")
+        self.assertEqual(os.listdir(disk), [])
+
     def test_closed_window_waits_for_the_cleanup(self):
         # No console here can be closed under a running program: wine ends it by SIGHUP
         # instead. The handler is given the event as Windows would give it.
