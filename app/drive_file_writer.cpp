@@ -6,26 +6,27 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
                                  FillObserver* observer) {
   channel_.create_file(file_name);
   if (channel_.status() != kStatusOk) {
-    return {MakeOutcome::kFailed, channel_.status()};
+    return failed();
   }
   // One system write per record and a status test after each: a single lost record would shift
   // every record after it. The observer hears of every pass finished, the last one included,
-  // and may stop the fill there.
+  // but may stop the fill only while some of it is still to be written.
   for (int pass = 0;; ++pass) {
-    if (!go_on(observer, pass)) {
-      discard(file_name);
-      return {MakeOutcome::kStopped};
-    }
+    const bool go_on_asked = go_on(observer, pass);
     if (pass == kOuterPasses) {
       break;
+    }
+    if (!go_on_asked) {
+      discard(file_name);
+      return {MakeOutcome::kStopped};
     }
     for (int block = 1; block <= size_number; ++block) {
       for (std::uint8_t record = 0; record < kRecordsPerBlock; ++record) {
         channel_.write_text(kFiller);
         if (channel_.status() != kStatusOk) {
-          const FileStatus cause = channel_.status();
+          const MakeAnswer answer = failed();
           discard(file_name);
-          return {MakeOutcome::kFailed, cause};
+          return answer;
         }
       }
     }
@@ -33,7 +34,7 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   channel_.close_file();
   if (channel_.status() != kStatusOk) {
     // The file is complete but the system refused to close it; it stays as the system has it.
-    return {MakeOutcome::kFailed, channel_.status()};
+    return failed();
   }
   return {};
 }

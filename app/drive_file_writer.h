@@ -17,15 +17,18 @@ enum class MakeOutcome : std::uint8_t {
 
 struct MakeAnswer {
   MakeOutcome outcome = MakeOutcome::kDone;
-  // The status of the operation that ended a failed fill; 0 otherwise.
+  // The status of the operation that ended a failed fill, and the system's whole code for it
+  // where the system gave one (0 for the channel's own statuses); 0 otherwise.
   FileStatus status = kStatusOk;
+  SystemError error = 0;
 };
 
 // Told how far the fill has come: once when the file is created, then after each outer pass.
 class FillObserver {
  public:
   // Answers whether the fill is to go on now that `passes` outer passes are done; a stopped
-  // fill is failed, its file deleted.
+  // fill is failed, its file deleted. After the last pass the file is whole and the answer
+  // changes nothing: the file is closed and kept.
   virtual bool go_on_after(int passes) = 0;
 
  protected:
@@ -40,13 +43,17 @@ class DriveFileWriter {
 
   explicit DriveFileWriter(FileSystem& system) : channel_(system) {}
 
-  // On failure the file is closed where it could be and then deleted.
+  // On failure or a stop the file is closed where it could be and then deleted.
   MakeAnswer make(const TextField& file_name, std::int16_t size_number,
                   FillObserver* observer = nullptr);
 
  private:
   // Closes the file where it is open and deletes it once closed.
   void discard(const TextField& file_name);
+  // The answer for the operation that the channel has just failed.
+  MakeAnswer failed() const {
+    return {MakeOutcome::kFailed, channel_.status(), channel_.system_error()};
+  }
   // True when there is no observer or it lets the fill go on.
   static bool go_on(FillObserver* observer, int passes) {
     return observer == nullptr || observer->go_on_after(passes);

@@ -7,14 +7,21 @@
 
 namespace mkdrive {
 
-// The result of the last operation on the channel: 0 for success, else the system's error code
-// or one of the channel's own values below.
+// The result of the last operation on the channel: 0 for success, else the low byte of the
+// system's error code or one of the channel's own values below.
 using FileStatus = std::uint8_t;
 
 inline constexpr FileStatus kStatusOk = 0;
 inline constexpr FileStatus kStatusNoFileOpen = 95;
 inline constexpr FileStatus kStatusNotWritable = 97;
-inline constexpr FileStatus kStatusShortWrite = kReservedError;
+inline constexpr FileStatus kStatusShortWrite = 255;
+
+// The status byte kept of a system's error code: its low byte, but never 0, which would read as
+// success. Only whether a status is 0 is ever tested; the whole code goes beside it.
+constexpr FileStatus status_of(SystemError error) {
+  const auto low_byte = static_cast<FileStatus>(error & 0xFF);
+  return low_byte != 0 ? low_byte : FileStatus{1};
+}
 
 // The one output channel of a run: at most one file, open for writing.
 class FileChannel {
@@ -31,12 +38,25 @@ class FileChannel {
   void delete_file(const TextField& name);
 
   FileStatus status() const { return status_; }
+  // The whole code that the system gave for the last operation, 0 where it gave none: the
+  // operation succeeded, or the status is one of the channel's own.
+  SystemError system_error() const { return system_error_; }
 
  private:
+  void take(SystemError error) {
+    system_error_ = error;
+    status_ = error == 0 ? kStatusOk : status_of(error);
+  }
+  void set_own(FileStatus status) {
+    system_error_ = 0;
+    status_ = status;
+  }
+
   FileSystem& system_;
   FileHandle handle_ = 0;
   std::uint8_t mode_ = kClosed;
   FileStatus status_ = kStatusOk;
+  SystemError system_error_ = 0;
 };
 
 }  // namespace mkdrive

@@ -24,7 +24,9 @@ std::string_view reason_for(const MakeAnswer& answer, FileSystem& files,
   if (answer.outcome == MakeOutcome::kStopped) {
     return interruption.describe();
   }
-  return answer.status == kStatusShortWrite ? kDiskFull : files.describe(answer.status);
+  // The system's words for the code that the failing call gave. The one status of the
+  // channel's own that can end a fill is a write taken in part; it never reaches the system.
+  return answer.error != 0 ? files.describe(answer.error) : kDiskFull;
 }
 
 // Shows how far the fill has come and lets it go on until the user interrupts the run.
@@ -55,7 +57,17 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   }
 
   SplitCommand command = split_command_text(command_text);
-  const std::int16_t size_number = command.has_parts ? parse_size(command.size_text) : 0;
+  // Never a file other than the one typed: not where the 80-character cut of the command text
+  // drops some of it, nor where the file name's cut would drop some of ".adf", nor without a
+  // name at all.
+  constexpr std::string_view kExtension = ".adf"sv;
+  const bool whole_tail =
+      command_tail.size() <= TextField::kCapacity || command_text.length() < TextField::kCapacity;
+  const std::size_t name_length = command.name_text.length();
+  const bool name_fits =
+      name_length != 0 && name_length <= TextField::kCapacity - kExtension.size();
+  const std::int16_t size_number =
+      command.has_parts && whole_tail && name_fits ? parse_size(command.size_text) : 0;
   if (size_number < 1) {
     show_line(console, kUsageLine);
     return kExitUsage;
@@ -68,7 +80,7 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
 
   // The name text becomes the file name.
   TextField& file_name = command.name_text;
-  file_name.append(".adf"sv);
+  file_name.append(kExtension);
   DriveFileWriter writer(files);
   ProgressLine progress(console, file_name);
   WatchedFill fill(progress, interruption);

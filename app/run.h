@@ -14,8 +14,9 @@ inline constexpr int kExitUsage = 2;
 
 // The whole run, from the command tail (the text after the program's name, beginning with the
 // blank that separates it from the name) to the exit code. An interruption before the fill
-// ends the run at once; one during the fill fails it, its file deleted, with kExitNotMade. The
-// caller then ends the process as the system ends an interrupted one.
+// ends the run at once; one during the fill fails it, its file deleted, with kExitNotMade; one
+// after the last write changes nothing: the file is kept and reported. The caller then ends
+// the process as the system ends an interrupted one.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
                 Interruption& interruption);
 // The same on a system where nothing interrupts a run.

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
-#include <type_traits>
 
 namespace mkdrive {
 
@@ -14,14 +13,8 @@ class TextField {
  public:
   static constexpr std::size_t kCapacity = 80;
 
-  // Only the cells up to the terminator are ever read, so a field built at run time leaves the
-  // rest as it finds them; a constant one is zeroed in full, as a constant must be.
-  constexpr TextField() {
-    if (std::is_constant_evaluated()) {
-      chars_.fill('\0');
-    }
-    chars_[0] = '\0';
-  }
+  // Every cell is set, so that a copy reads nothing that was never written.
+  constexpr TextField() = default;
   constexpr explicit TextField(std::string_view text) : TextField() { append(text); }
 
   constexpr void append(std::string_view text) {
@@ -53,7 +46,7 @@ class TextField {
   constexpr const char* terminated() const { return chars_.data(); }
 
  private:
-  std::array<char, kCapacity + 1> chars_;
+  std::array<char, kCapacity + 1> chars_{};
   std::size_t length_ = 0;
 };
 

@@ -88,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mkdrive::testing::FakeFileSystem files;
   files.create_error = 2;
   const int exit_code = mkdrive::run_mkdrive(tail, screen, files);
-  const bool usage = !split.has_parts || size_number < 1;
+  // Nothing is made where some of what was typed would be cut: the tail beyond 80 characters,
+  // or ".adf" beyond the name; nor without a name.
+  const bool tail_cut = tail.size() > 80 && tail.find('\0') >= 80;
+  const bool name_fits = !split.name_text.empty() && split.name_text.length() <= 76;
+  const bool usage = !split.has_parts || size_number < 1 || tail_cut || !name_fits;
   check(exit_code == (usage ? mkdrive::kExitUsage : mkdrive::kExitNotMade));
   check(files.creates == (usage ? 0 : 1));
   const TextField last_line =

@@ -4,12 +4,8 @@
 
 namespace mkdrive {
 
-// The system's low byte of an error code, 0 for success.
-using SystemError = std::uint8_t;
-
-// A code that no file system gives, so that the file channel can keep it for its own: a write
-// that the system took only in part. A system whose own code would read as it gives another.
-inline constexpr SystemError kReservedError = 255;
+// The system's own error code, whole (errno, a Windows error, a DOS error), 0 for success.
+using SystemError = std::int32_t;
 
 using FileHandle = std::uint16_t;
 
@@ -30,8 +26,12 @@ class FileSystem {
   virtual CreateAnswer create(const char* name) = 0;
   virtual WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count) = 0;
   virtual SystemError close(FileHandle handle) = 0;
+  // Takes back the file that the last create made, once it is closed, and nothing else: the
+  // name is where it was made, but a system that can tell the file itself from what stands
+  // under the name by now (a link, another file) goes by the file.
   virtual SystemError remove(const char* name) = 0;
-  // The system's own words for an error code, zero-terminated.
+  // The system's own words for an error code that one of the calls above gave, zero-terminated,
+  // in the screen's characters.
   virtual const char* describe(SystemError error) = 0;
 
  protected:

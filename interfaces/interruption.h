@@ -7,8 +7,9 @@ namespace mkdrive {
 class Interruption {
  public:
   virtual bool requested() = 0;
-  // Words for what stopped the run, zero-terminated, only once requested: the system's own name
-  // of a signal on POSIX, the console event's on Windows ("Interrupted by Ctrl-C.").
+  // Words for what stopped the run, zero-terminated, only once requested, the same on every
+  // system: "Interrupt" (Ctrl-C, Ctrl-Break), "Hangup" (the terminal or console window closed)
+  // or "Terminated" (asked to end by the system or another program).
   virtual const char* describe() = 0;
 
  protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 
 namespace mkdrive {
@@ -70,6 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{" ", false, "", ""}, SplitCase{" work", false, "", ""},
                       SplitCase{" 20", false, "", ""}, SplitCase{" work  10", false, "", ""},
                       SplitCase{" work 10 ", false, "", ""}, SplitCase{" a b c", false, "", ""}));
+
+// A field made at run time in storage that held something else sets every cell, so that a copy
+// of it reads nothing that was never written.
+TEST(TextFieldTest, SetsEveryCellWhenMadeAtRunTime) {
+  alignas(TextField) unsigned char storage[sizeof(TextField)];
+  std::memset(storage, 0xAA, sizeof storage);
+  const TextField* field = new (storage) TextField(std::string("ab"));
+  const TextField copy = *field;
+  EXPECT_EQ(copy.view(), "ab");
+  for (std::size_t i = 2; i <= TextField::kCapacity; ++i) {
+    EXPECT_EQ(copy[i], '\0') << "cell " << i;
+  }
+}
 
 }  // namespace
 }  // namespace mkdrive

@@ -105,7 +105,7 @@ struct StoppedFill {
 
 class StoppedFillTest : public ::testing::TestWithParam<StoppedFill> {};
 
-// A stop asked for after any pass, even the last, fails the fill with nothing written after it,
+// A stop asked for after any pass but the last fails the fill with nothing written after it,
 // and the file is closed and deleted, unless the system refuses the close.
 TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
   const StoppedFill& fill = GetParam();
@@ -126,9 +126,23 @@ TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedFillTest,
                          ::testing::Values(StoppedFill{"AtTheStart", 0, 0, 0},
                                            StoppedFill{"Midway", 500, 0, 0},
-                                           StoppedFill{"AfterTheLastPass", 1024, 0, 0},
+                                           StoppedFill{"AfterThePassBeforeTheLast", 1023, 0, 0},
                                            StoppedFill{"WithARefusedClose", 500, 5, 1}),
                          testing::CaseName());
+
+// Once the last record is written the file is whole: a stop asked for then is not taken, and
+// the file is closed and kept.
+TEST(DriveFileWriterTest, StopAfterTheLastPassKeepsTheWholeFile) {
+  FakeFileSystem files;
+  PassRecorder recorder(1024);
+  DriveFileWriter writer(files);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
+  EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
+  EXPECT_EQ(recorder.reported, passes_up_to(1024));
+  EXPECT_EQ(files.closes, 1);
+  EXPECT_EQ(files.removes, 0);
+  EXPECT_EQ(files.files["a.adf"], expected_drive(2));
+}
 
 TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   FakeFileSystem files;
@@ -137,6 +151,7 @@ TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   const MakeAnswer answer = writer.make(TextField("nodir/a.adf"), 2);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.status, 3);
+  EXPECT_EQ(answer.error, 3);
   EXPECT_EQ(files.writes, 0);
   EXPECT_EQ(files.closes, 0);
   EXPECT_EQ(files.removes, 0);
@@ -147,10 +162,16 @@ struct WriteFault {
   SystemError error;  // 0: a short write of short_count bytes
   std::uint16_t short_count;
   FileStatus expected_status;
+  SystemError expected_error;  // the whole code beside the status; 0 for a short write
 };
 
 void PrintTo(const WriteFault& fault, std::ostream* out) {
-  *out << "write " << fault.failing_write << (fault.error != 0 ? " refused" : " short");
+  *out << "write " << fault.failing_write;
+  if (fault.error != 0) {
+    *out << " refused with " << fault.error;
+  } else {
+    *out << " short";
+  }
 }
 
 class FailedWriteTest : public ::testing::TestWithParam<WriteFault> {};
@@ -167,6 +188,7 @@ TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.status, fault.expected_status);
+  EXPECT_EQ(answer.error, fault.expected_error);
   EXPECT_EQ(files.writes, fault.failing_write);
   EXPECT_EQ(files.closes, 1);
   EXPECT_EQ(files.removes, 1);
@@ -175,11 +197,17 @@ TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest,
-                         ::testing::Values(WriteFault{1, 28, 0, 28}, WriteFault{5, 5, 0, 5},
-                                           WriteFault{16, 28, 0, 28}, WriteFault{17, 0, 0, 255},
-                                           WriteFault{20000, 0, 63, 255},
-                                           WriteFault{2 * kRecordsPerMiB, 27, 0, 27},
-                                           WriteFault{2 * kRecordsPerMiB, 0, 1, 255}));
+                         ::testing::Values(WriteFault{1, 28, 0, 28, 28}, WriteFault{5, 5, 0, 5, 5},
+                                           WriteFault{16, 28, 0, 28, 28},
+                                           WriteFault{17, 0, 0, 255, 0},
+                                           WriteFault{20000, 0, 63, 255, 0},
+                                           WriteFault{2 * kRecordsPerMiB, 27, 0, 27, 27},
+                                           WriteFault{2 * kRecordsPerMiB, 0, 1, 255, 0},
+                                           // Codes wider than a byte: the status keeps the
+                                           // low byte, never 0; the whole code goes beside it.
+                                           WriteFault{3, 1392, 0, 0x70, 1392},
+                                           WriteFault{3, 256, 0, 1, 256},
+                                           WriteFault{3, 0x1FF, 0, 255, 0x1FF}));
 
 struct RefusedClose {
   const char* name;
@@ -221,8 +249,10 @@ TEST(FileChannelTest, RefusesWritesAndClosesWithoutAnOpenFile) {
   FileChannel channel(files);
   channel.write_text(TextField("x"));
   EXPECT_EQ(channel.status(), kStatusNotWritable);
+  EXPECT_EQ(channel.system_error(), 0);
   channel.close_file();
   EXPECT_EQ(channel.status(), kStatusNoFileOpen);
+  EXPECT_EQ(channel.system_error(), 0);
   EXPECT_EQ(files.writes + files.closes, 0);
 
   channel.create_file(TextField("a.adf"));
@@ -234,6 +264,24 @@ TEST(FileChannelTest, RefusesWritesAndClosesWithoutAnOpenFile) {
   channel.write_text(TextField("x"));
   EXPECT_EQ(channel.status(), kStatusNotWritable);
   EXPECT_EQ(files.writes, 1);
+}
+
+TEST(FileChannelTest, KeepsTheSystemsWholeCodeBesideTheStatus) {
+  FakeFileSystem files;
+  files.create_error = 0x105;
+  FileChannel channel(files);
+  channel.create_file(TextField("a.adf"));
+  EXPECT_EQ(channel.status(), 5);
+  EXPECT_EQ(channel.system_error(), 0x105);
+  files.create_error = 0;
+  channel.create_file(TextField("a.adf"));
+  EXPECT_EQ(channel.status(), kStatusOk);
+  EXPECT_EQ(channel.system_error(), 0);
+  files.remove_error = 1392;
+  channel.close_file();
+  channel.delete_file(TextField("a.adf"));
+  EXPECT_EQ(channel.status(), 0x70);
+  EXPECT_EQ(channel.system_error(), 1392);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 
 namespace mkdrive::testing {
 
-// An in-memory file system that can refuse the create, refuse or shorten any chosen write, and
-// refuse the close or the delete. Write numbers count from 1 over the whole run.
+// An in-memory file system that can refuse the create, refuse or shorten any chosen write (once,
+// or from that write on), and refuse the close or the delete. Write numbers count from 1 over
+// the whole run.
 class FakeFileSystem final : public FileSystem {
  public:
   CreateAnswer create(const char* name) override {
@@ -28,10 +29,12 @@ class FakeFileSystem final : public FileSystem {
       ++bad_calls;
       return {0, 6};
     }
-    if (writes == failing_write && write_error != 0) {
+    const bool failing = writes == failing_write ||
+                         (every_write_after && failing_write != 0 && writes > failing_write);
+    if (failing && write_error != 0) {
       return {0, write_error};
     }
-    const std::uint16_t taken = writes == failing_write ? short_count : count;
+    const std::uint16_t taken = failing ? short_count : count;
     files[open_name_].append(bytes, taken);
     return {taken, 0};
   }
@@ -51,6 +54,9 @@ class FakeFileSystem final : public FileSystem {
 
   SystemError remove(const char* name) override {
     ++removes;
+    if (remove_error != 0) {
+      return remove_error;
+    }
     if (!open_name_.empty() || files.erase(name) == 0) {
       return 2;
     }
@@ -70,7 +76,10 @@ class FakeFileSystem final : public FileSystem {
   long failing_write = 0;
   SystemError write_error = 0;
   std::uint16_t short_count = 0;
+  // The writes after failing_write fail in the same way too: a disk that stays full.
+  bool every_write_after = false;
   SystemError close_error = 0;
+  SystemError remove_error = 0;
 
   std::map<std::string, std::string> files;
   int creates = 0;

@@ -39,34 +39,94 @@ void expect_banner(const FakeTextScreen& screen) {
   EXPECT_EQ(screen.row(3), "Copyright (C) 2026 the mkdrive authors. MIT License.");
 }
 
-TEST(RunTest, MakesTheFileAndReportsIt) {
-  ToolRun run(" work 10");
-  EXPECT_EQ(run.exit_code, 0);
+std::string report(const std::string& file_name, const std::string& size_text) {
+  return "I have creat hard driver file " + file_name + " with " + size_text + " Mega byte in.";
+}
+
+struct TailCase {
+  const char* name;
+  std::string tail;
+  int exit_code;
+  std::string file;  // empty: no file is made
+  std::size_t mebibytes;
+  std::string line;  // on row 4, after the banner
+  CursorPosition cursor = {0, 5};
+};
+
+void PrintTo(const TailCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TailTest : public ::testing::TestWithParam<TailCase> {};
+
+// What a command tail makes and shows: the file of the name and size typed, or none at all
+// where some of what was typed would be lost.
+TEST_P(TailTest, MakesTheFileTypedOrNone) {
+  const TailCase& c = GetParam();
+  ToolRun run(c.tail);
+  EXPECT_EQ(run.exit_code, c.exit_code);
   expect_banner(run.screen);
-  EXPECT_EQ(run.screen.row(4), "I have creat hard driver file work.adf with 10 Mega byte in.");
-  EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 5}));
-  EXPECT_EQ(run.files.files["work.adf"].size(), 10u * 1048576u);
+  EXPECT_EQ(run.screen.row(4), c.line);
+  EXPECT_EQ(run.screen.row(5), "");
+  EXPECT_EQ(run.screen.cursor(), c.cursor);
+  if (c.file.empty()) {
+    EXPECT_EQ(run.files.creates, 0);
+  } else {
+    EXPECT_EQ(run.files.files.size(), 1u);
+    EXPECT_EQ(run.files.files[c.file].size(), c.mebibytes * 1048576u);
+  }
 }
 
-TEST(RunTest, ReportShowsTheSizeTextAsTyped) {
-  ToolRun run(" old.adf 0002");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.screen.row(4), "I have creat hard driver file old.adf.adf with 0002 Mega byte in.");
-  EXPECT_EQ(run.files.files["old.adf.adf"].size(), 2u * 1048576u);
-}
+const std::string k40(40, 'm');
+const std::string k50(50, 'n');
+const std::string k75(75, 'n');
+const std::string k76(76, 'n');
+const std::string k77(77, 'n');
 
-TEST(RunTest, OddTailsNameTheFileAsTheyStand) {
-  ToolRun blanks("  1");
-  EXPECT_TRUE(blanks.files.exists(".adf"));
-  ToolRun no_leading_blank("work 1");
-  EXPECT_TRUE(no_leading_blank.files.exists("ork.adf"));
-  EXPECT_EQ(no_leading_blank.screen.row(4),
-            "I have creat hard driver file ork.adf with 1 Mega byte in.");
-  // A zero byte ends the command text where it stands.
-  ToolRun zero(std::string_view(" w 1\0 2", 7));
-  EXPECT_TRUE(zero.files.exists("w.adf"));
-  EXPECT_EQ(zero.exit_code, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Tails, TailTest,
+    ::testing::Values(
+        TailCase{"NameAndSize", " work 10", 0, "work.adf", 10, report("work.adf", "10")},
+        TailCase{"SizeAsTyped", " old.adf 0002", 0, "old.adf.adf", 2,
+                 report("old.adf.adf", "0002")},
+        // The first character goes, whatever it is.
+        TailCase{"NoLeadingBlank", "work 1", 0, "ork.adf", 1, report("ork.adf", "1")},
+        // A zero byte ends the command text where it stands.
+        TailCase{"ZeroByteEndsTheText", std::string(" w 1\0 2", 7), 0, "w.adf", 1,
+                 report("w.adf", "1")},
+        TailCase{"EmptyName", "  1", 2, "", 0, kUsage},
+        // 80 characters of file name: the report keeps the first 50 of them, 80 characters
+        // that wrap and leave an empty row.
+        TailCase{"LongestName",
+                 " " + k76 + " 1",
+                 0,
+                 k76 + ".adf",
+                 1,
+                 "I have creat hard driver file " + k50,
+                 {0, 6}},
+        // A tail of exactly 80 characters is taken whole.
+        TailCase{"EightyCharacterTail",
+                 " " + k75 + " 12",
+                 0,
+                 k75 + ".adf",
+                 12,
+                 "I have creat hard driver file " + k50,
+                 {0, 6}},
+        // The file name's cut would drop the "f" of ".adf".
+        TailCase{"NameThatLosesTheExtension", " " + k77 + " 1", 2, "", 0, kUsage},
+        // The 80-character cut would drop the size's last digit: 10 MiB for 100 typed.
+        TailCase{"SizeCutAtEighty", " " + k76 + " 100", 2, "", 0, kUsage},
+        TailCase{"NameAndSizeCutAtEighty", " " + k77 + " 12", 2, "", 0, kUsage},
+        TailCase{"NameBeyondEighty", " " + std::string(90, 'n') + " 1", 2, "", 0, kUsage},
+        // 30 + 44 + 6 = 80 characters: the size and " Mega byte in." are cut off.
+        TailCase{"ReportCutAfterWith",
+                 " " + k40 + " 1",
+                 0,
+                 k40 + ".adf",
+                 1,
+                 "I have creat hard driver file " + k40 + ".adf with",
+                 {0, 6}}),
+    testing::CaseName());
 
 class UsageTest : public ::testing::TestWithParam<std::string> {};
 
@@ -83,29 +143,6 @@ INSTANTIATE_TEST_SUITE_P(BadTails, UsageTest,
                          ::testing::Values("", " ", " work  10", " work 10 ", " a b c", " work",
                                            " 20", " work ", " disk 0", " disk -3", " disk abc",
                                            " disk 32768", std::string(" w\0 1", 5)));
-
-TEST(RunTest, LongTailIsCutAtEightyCharactersWithItsSize) {
-  // A blank, 77 characters, a blank and "12": the capture keeps only the "1".
-  const std::string name(77, 'n');
-  ToolRun run(" " + name + " 12");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(run.files.exists(name + ".ad"));
-  EXPECT_EQ(run.files.files[name + ".ad"].size(), 1048576u);
-  // The report keeps its opening words and the first 50 characters of the name.
-  EXPECT_EQ(run.screen.row(4), "I have creat hard driver file " + name.substr(0, 50));
-  EXPECT_EQ(run.screen.row(5), "");
-}
-
-TEST(RunTest, ReportLineIsCutAtEightyCharacters) {
-  const std::string name(40, 'm');  // a file name of 44 characters
-  ToolRun run(" " + name + " 1");
-  const std::string line = "I have creat hard driver file " + name + ".adf with ";
-  ASSERT_EQ(line.size(), 80u);
-  // An 80-character line wraps, so the end_line after it leaves an empty row.
-  EXPECT_EQ(run.screen.row(4), line.substr(0, line.find_last_not_of(' ') + 1));
-  EXPECT_EQ(run.screen.row(5), "");
-  EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 6}));
-}
 
 struct FailureCase {
   const char* name;
@@ -155,12 +192,173 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Could not make " + std::string(65, 'f'), 2}),
     testing::CaseName());
 
-TEST(RunTest, RefusedCloseAfterTheFillIsAFailureThatLeavesTheFile) {
-  ToolRun run(" work 1", {}, [](FakeFileSystem& f) { f.close_error = 5; });
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.screen.row(4), "Could not make work.adf: system error 5");
-  EXPECT_EQ(run.files.files["work.adf"].size(), 1048576u);
+// Every failure of every call of a run of 1 MiB, as the fake file system can give it: the call,
+// how it fails (refused or taken in part; once, or from that call on), and what the run then
+// shows, returns and leaves. The create, the close and the delete come once in a run, so once
+// and from then on are the same for them.
+struct Fault {
+  const char* name;
+  void (*set_up)(FakeFileSystem&);
+  std::string line;
+  int exit_code;
+  std::size_t bytes_left;  // kNothingLeft: no file is left
+};
+
+constexpr std::size_t kNothingLeft = ~std::size_t{0};
+constexpr long kLastWrite = 16384;
+
+void PrintTo(const Fault& fault, std::ostream* out) {
+  *out << fault.name;
 }
+
+// Byte i of a drive file is the digit for (i mod 64) mod 10 + 1, with 10 as "0", but every
+// 64th, which is 0.
+std::string drive_bytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes[i] = i % 64 == 63 ? '\0' : static_cast<char>('0' + (i % 64 % 10 + 1) % 10);
+  }
+  return bytes;
+}
+
+class FaultSweepTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FaultSweepTest, ShowsOneEndingAndLeavesWhatTheReadmeSays) {
+  const Fault& fault = GetParam();
+  ToolRun run(" s 1", {}, fault.set_up);
+  EXPECT_EQ(run.exit_code, fault.exit_code);
+  expect_banner(run.screen);
+  EXPECT_EQ(run.screen.row(4), fault.line);
+  EXPECT_EQ(run.screen.row(5), "");
+  EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 5}));
+  EXPECT_EQ(run.files.bad_calls, 0);
+  if (fault.bytes_left == kNothingLeft) {
+    EXPECT_TRUE(run.files.files.empty());
+  } else {
+    ASSERT_EQ(run.files.files.size(), 1u);
+    EXPECT_EQ(run.files.files["s.adf"], drive_bytes(fault.bytes_left));
+  }
+}
+
+template <long kWrite, SystemError kError, bool kFromThenOn>
+void write_refused(FakeFileSystem& files) {
+  files.failing_write = kWrite;
+  files.write_error = kError;
+  files.every_write_after = kFromThenOn;
+}
+
+template <long kWrite, std::uint16_t kTaken, bool kFromThenOn>
+void write_short(FakeFileSystem& files) {
+  files.failing_write = kWrite;
+  files.short_count = kTaken;
+  files.every_write_after = kFromThenOn;
+}
+
+const std::string kRefused = "Could not make s.adf: system error 28";
+const std::string kFull = "Could not make s.adf: Disk full";
+const std::string kMade = "I have creat hard driver file s.adf with 1 Mega byte in.";
+
+INSTANTIATE_TEST_SUITE_P(Calls, FaultSweepTest,
+                         ::testing::Values(Fault{"CreateRefused",
+                                                 [](FakeFileSystem& f) { f.create_error = 2; },
+                                                 "Could not make s.adf: system error 2", 1,
+                                                 kNothingLeft},
+                                           Fault{"FirstWriteRefusedOnce",
+                                                 write_refused<1, 28, false>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"FirstWriteRefusedFromThenOn",
+                                                 write_refused<1, 28, true>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"FirstWriteShortOnce", write_short<1, 10, false>,
+                                                 kFull, 1, kNothingLeft},
+                                           Fault{"FirstWriteShortFromThenOn",
+                                                 write_short<1, 10, true>, kFull, 1, kNothingLeft},
+                                           Fault{"FirstWriteTakesNothing", write_short<1, 0, true>,
+                                                 kFull, 1, kNothingLeft},
+                                           Fault{"WriteInsideABlockRefusedOnce",
+                                                 write_refused<7, 28, false>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"WriteInsideABlockRefusedFromThenOn",
+                                                 write_refused<7, 28, true>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"WriteInsideABlockShortOnce",
+                                                 write_short<7, 10, false>, kFull, 1, kNothingLeft},
+                                           Fault{"WriteInsideABlockShortFromThenOn",
+                                                 write_short<7, 10, true>, kFull, 1, kNothingLeft},
+                                           Fault{"SixteenthWriteRefusedOnce",
+                                                 write_refused<16, 28, false>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"SixteenthWriteRefusedFromThenOn",
+                                                 write_refused<16, 28, true>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"SixteenthWriteShortOnce",
+                                                 write_short<16, 63, false>, kFull, 1,
+                                                 kNothingLeft},
+                                           Fault{"SixteenthWriteShortFromThenOn",
+                                                 write_short<16, 63, true>, kFull, 1, kNothingLeft},
+                                           Fault{"LastWriteRefusedOnce",
+                                                 write_refused<kLastWrite, 28, false>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"LastWriteRefusedFromThenOn",
+                                                 write_refused<kLastWrite, 28, true>, kRefused, 1,
+                                                 kNothingLeft},
+                                           Fault{"LastWriteShortOnce",
+                                                 write_short<kLastWrite, 54, false>, kFull, 1,
+                                                 kNothingLeft},
+                                           Fault{"LastWriteShortFromThenOn",
+                                                 write_short<kLastWrite, 54, true>, kFull, 1,
+                                                 kNothingLeft},
+                                           // The whole code of the failing call, wider than a byte,
+                                           // reaches the words for it.
+                                           Fault{"WriteRefusedWithAWideCode",
+                                                 write_refused<7, 1392, false>,
+                                                 "Could not make s.adf: system error 1392", 1,
+                                                 kNothingLeft},
+                                           Fault{"WriteRefusedWithACodeWhoseLowByteIsZero",
+                                                 write_refused<7, 256, false>,
+                                                 "Could not make s.adf: system error 256", 1,
+                                                 kNothingLeft},
+                                           // A close refused after a whole fill: the file stays,
+                                           // whole.
+                                           Fault{"CloseRefused",
+                                                 [](FakeFileSystem& f) { f.close_error = 5; },
+                                                 "Could not make s.adf: system error 5", 1,
+                                                 1048576},
+                                           // A close refused after a failed write: the file stays
+                                           // as far as it was written, and the line gives the
+                                           // write's reason.
+                                           Fault{"CloseRefusedAfterARefusedWrite",
+                                                 [](FakeFileSystem& f) {
+                                                   write_refused<7, 28, true>(f);
+                                                   f.close_error = 5;
+                                                 },
+                                                 kRefused, 1, 6 * 64},
+                                           Fault{"CloseRefusedAfterAShortWrite",
+                                                 [](FakeFileSystem& f) {
+                                                   write_short<7, 10, false>(f);
+                                                   f.close_error = 5;
+                                                 },
+                                                 kFull, 1, 6 * 64 + 10},
+                                           // A delete refused: the file stays as far as it was
+                                           // written, and the line gives the write's reason.
+                                           Fault{"DeleteRefusedAfterARefusedWrite",
+                                                 [](FakeFileSystem& f) {
+                                                   write_refused<kLastWrite, 28, false>(f);
+                                                   f.remove_error = 13;
+                                                 },
+                                                 kRefused, 1, (kLastWrite - 1) * 64},
+                                           Fault{"DeleteRefusedAfterAShortWrite",
+                                                 [](FakeFileSystem& f) {
+                                                   write_short<16, 0, true>(f);
+                                                   f.remove_error = 13;
+                                                 },
+                                                 kFull, 1, 15 * 64},
+                                           // Without a failure nothing is deleted, so a delete that
+                                           // would be refused changes nothing.
+                                           Fault{"DeleteWouldBeRefused",
+                                                 [](FakeFileSystem& f) { f.remove_error = 13; },
+                                                 kMade, 0, 1048576}),
+                         testing::CaseName());
 
 TEST(RunTest, StartsAtTheCursorAndScrollsFromTheBottomRow) {
   // The first banner line is empty, so what stands left of the cursor stays as it was.
@@ -215,7 +413,7 @@ TEST(RunTest, InterruptedBeforeTheFillMakesNoFileAndShowsNothingMore) {
 
 TEST(RunTest, InterruptedFillTakesTheFileAndTheProgressBackAndSaysWhy) {
   // Asked once before the fill, then after each pass: this stops it after pass 300.
-  for (int asks : {1, 301, 1025}) {
+  for (int asks : {1, 301, 1024}) {
     InterruptedRun run(asks);
     EXPECT_EQ(run.exit_code, 1);
     expect_banner(run.screen);
@@ -225,6 +423,17 @@ TEST(RunTest, InterruptedFillTakesTheFileAndTheProgressBackAndSaysWhy) {
     EXPECT_FALSE(run.files.exists("work.adf"));
     EXPECT_EQ(run.files.writes, (asks - 1) * 16L);
   }
+}
+
+// Once the last record is written, an interruption takes nothing back: the file is whole, is
+// closed and kept, and the report says so.
+TEST(RunTest, InterruptedAfterTheLastWriteKeepsAndReportsTheFile) {
+  InterruptedRun run(1025);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.screen.row(4), "I have creat hard driver file work.adf with 1 Mega byte in.");
+  EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 5}));
+  EXPECT_EQ(run.files.files["work.adf"].size(), 1048576u);
+  EXPECT_EQ(run.files.removes, 0);
 }
 
 }  // namespace

@@ -1,67 +1,64 @@
 #include "platform/win32/error_status.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "app/file_channel.h"
+#include <string>
 
 namespace mkdrive {
 namespace {
 
-struct ErrorCase {
-  std::uint32_t error;
-  SystemError status;
+struct MessageCase {
+  const char* name;
+  std::u16string message;
+  std::string reason;
 };
 
-class WindowsErrorStatusTest : public ::testing::TestWithParam<ErrorCase> {};
-
-// A Windows error is kept by its low byte, except where that would read as success or as the
-// channel's own full disk.
-TEST_P(WindowsErrorStatusTest, KeepsTheLowByteUnlessItMisleads) {
-  const ErrorCase& c = GetParam();
-  EXPECT_EQ(status_of_windows_error(c.error), c.status);
-  EXPECT_NE(status_of_windows_error(c.error), kStatusOk);
-  EXPECT_NE(status_of_windows_error(c.error), kStatusShortWrite);
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, WindowsErrorStatusTest,
-                         ::testing::Values(ErrorCase{3, 3},         // path not found
-                                           ErrorCase{112, 112},     // disk full
-                                           ErrorCase{255, 31},      // extended attributes
-                                           ErrorCase{256, 31},      // low byte 0
-                                           ErrorCase{0x1FF, 31},    // low byte 255
-                                           ErrorCase{1392, 0x70}),  // corrupt file
-                         [](const auto& test) {
-                           return "Error" + std::to_string(test.param.error);
-                         });
+class WindowsReasonTest : public ::testing::TestWithParam<MessageCase> {};
 
-struct DescribedCase {
-  SystemError status;
-  std::uint32_t last_error;
-  std::uint32_t described;
-};
-
-class WindowsErrorDescribedTest : public ::testing::TestWithParam<DescribedCase> {};
-
-// The message is that of the whole code that failed, not of the byte that the run kept.
-TEST_P(WindowsErrorDescribedTest, ByTheWholeCodeThatFailed) {
-  const DescribedCase& c = GetParam();
-  EXPECT_EQ(windows_error_to_describe(c.status, c.last_error), c.described);
+// A Windows message ends the failure line as every system's reason does, each letter as the
+// screen's byte whose PC glyph it is.
+TEST_P(WindowsReasonTest, EndsTheFailureLineInTheScreensBytes) {
+  const MessageCase& c = GetParam();
+  char out[160];
+  const std::size_t count =
+      reason_from_message(c.message.data(), c.message.size(), out, sizeof out);
+  EXPECT_EQ(std::string(out), c.reason);
+  EXPECT_EQ(count, c.reason.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, WindowsErrorDescribedTest,
-                         ::testing::Values(DescribedCase{112, 112, 112},
-                                           DescribedCase{0x70, 1392, 1392},
-                                           DescribedCase{31, 255, 255},
-                                           DescribedCase{31, 0x1FF, 0x1FF},
-                                           DescribedCase{31, 256, 256},
-                                           // a status from elsewhere than the last failure
-                                           DescribedCase{3, 1392, 3}),
-                         [](const auto& test) {
-                           return "Status" + std::to_string(test.param.status) + "After" +
-                                  std::to_string(test.param.last_error);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Messages, WindowsReasonTest,
+    ::testing::Values(MessageCase{"PathNotFound", u"Path not found.\r\n", "Path not found"},
+                      MessageCase{"NoFullStop", u"Disk full", "Disk full"},
+                      MessageCase{"BlanksAfterTheStop", u"Access denied.  \r\n", "Access denied"},
+                      // é is 82h, è 8Ah, ü 81h on the PC screen.
+                      MessageCase{"French", u"Accès refusé.\r\n", "Acc\x8As refus\x82"},
+                      MessageCase{"German", u"Zugriff verweigert, für alle.\r\n",
+                                  "Zugriff verweigert, f\x81r alle"},
+                      // No glyph of the screen is a Cyrillic letter.
+                      MessageCase{"NoGlyph", u"Отказано.\r\n", "????????"},
+                      MessageCase{"Empty", u"\r\n", ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WindowsReasonTest, StopsAtTheRoomGiven) {
+  const std::u16string message = u"There is not enough space on the disk.\r\n";
+  char out[6];
+  EXPECT_EQ(reason_from_message(message.data(), message.size(), out, sizeof out), 5u);
+  EXPECT_EQ(std::string(out), "There");
+}
+
+TEST(WindowsReasonTest, ScreenBytesOfCharacters) {
+  EXPECT_EQ(screen_byte_of(u' '), ' ');
+  EXPECT_EQ(screen_byte_of(u'~'), '~');
+  EXPECT_EQ(screen_byte_of(u'Ç'), '\x80');
+  EXPECT_EQ(screen_byte_of(u'\u00A0'), '\xFF');
+  EXPECT_EQ(screen_byte_of(u'\u263A'), '\x01');
+  EXPECT_EQ(screen_byte_of(u'\u20AC'), '?');  // the euro sign: none on the screen
+}
 
 }  // namespace
 }  // namespace mkdrive

@@ -1,6 +1,7 @@
 #include "platform/dos/dos_messages.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace mkdrive {
 namespace {
@@ -29,9 +30,11 @@ constexpr char kUnknown[] = "DOS error ";
 }  // namespace
 
 const char* describe_dos_error(SystemError error, UnknownDosError& unknown) {
+  // DOS's codes come in AX: 16 bits.
+  const auto code = static_cast<std::uint16_t>(error);
   for (const char* entry = kMessages; *entry != '\0';) {
     const char* text = entry + 1;
-    if (static_cast<SystemError>(*entry) == error) {
+    if (static_cast<unsigned char>(*entry) == code) {
       return text;
     }
     for (entry = text; *entry++ != '\0';) {
@@ -41,9 +44,12 @@ const char* describe_dos_error(SystemError error, UnknownDosError& unknown) {
   for (std::size_t i = 0; i < sizeof kUnknown; ++i) {
     unknown[i] = kUnknown[i];
   }
-  std::size_t end = sizeof kUnknown - 1 + (error >= 100 ? 3 : error >= 10 ? 2 : 1);
+  std::size_t end = sizeof kUnknown;
+  for (unsigned rest = code; rest >= 10; rest /= 10) {
+    ++end;
+  }
   unknown[end] = '\0';
-  unsigned rest = error;
+  unsigned rest = code;
   do {
     unknown[--end] = static_cast<char>('0' + rest % 10);
     rest /= 10;

@@ -4,7 +4,7 @@
 
 namespace mkdrive {
 
-// Room for "DOS error 255" and its terminator.
+// Room for "DOS error 65535" and its terminator.
 using UnknownDosError = char[16];
 
 // DOS's own words for an error code of its file calls, zero-terminated. A code that the calls

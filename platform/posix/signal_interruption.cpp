@@ -1,7 +1,5 @@
 #include "platform/posix/signal_interruption.h"
 
-#include <cstring>
-
 #include <signal.h>
 
 #include "platform/posix/signal_handler.h"
@@ -27,7 +25,15 @@ void SignalInterruption::catch_signal(int number) {
 }
 
 const char* SignalInterruption::describe() {
-  return strsignal(caught_);
+  // The words that every system of the tool gives for the same way of being stopped.
+  switch (caught_) {
+    case SIGINT:
+      return "Interrupt";
+    case SIGHUP:
+      return "Hangup";
+    default:
+      return "Terminated";
+  }
 }
 
 void SignalInterruption::end_as_interrupted() {

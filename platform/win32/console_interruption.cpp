@@ -40,15 +40,15 @@ bool ConsoleInterruption::requested() {
 }
 
 const char* ConsoleInterruption::describe() {
+  // The words that every system of the tool gives for the same way of being stopped.
   switch (caught_event.load()) {
     case CTRL_C_EVENT:
-      return "Interrupted by Ctrl-C.";
     case CTRL_BREAK_EVENT:
-      return "Interrupted by Ctrl-Break.";
+      return "Interrupt";
     case CTRL_CLOSE_EVENT:
-      return "The console window was closed.";
+      return "Hangup";
     default:
-      return "Interrupted by the system.";
+      return "Terminated";
   }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/win32/console_interruption.h"
 #include "platform/win32/console_screen.h"
 #include "platform/win32/handle_output.h"
+#include "platform/win32/utf8_arguments.h"
 #include "platform/win32/win32_file_system.h"
 
 // The C runtime hands over the arguments as typed: a name such as *.x is not expanded into the
@@ -30,9 +31,11 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The arguments as typed, in any script: the wide ones, in UTF-8, as the file calls take names.
+int wmain(int argc, wchar_t** wide_argv) {
   mkdrive::ConsoleInterruption interruption;
-  const mkdrive::CommandTail tail(argc, argv);
+  const mkdrive::Utf8Arguments arguments(argc, wide_argv);
+  const mkdrive::CommandTail tail(arguments.count(), arguments.values());
   int exit_code = run_on_screen(tail.view(), interruption);
   if (interruption.requested()) {
     exit_code = mkdrive::ConsoleInterruption::kExitInterrupted;

@@ -5,10 +5,25 @@
 #include "platform/win32/error_status.h"
 
 namespace mkdrive {
+namespace {
 
-SystemError Win32FileSystem::fail() {
-  last_error_ = GetLastError();
-  return status_of_windows_error(last_error_);
+// GetLastError() of the call that failed; never 0, which would read as success.
+SystemError last_error() {
+  const DWORD error = GetLastError();
+  return error != 0 ? static_cast<SystemError>(error) : ERROR_GEN_FAILURE;
+}
+
+}  // namespace
+
+Win32FileSystem::~Win32FileSystem() {
+  let_go();
+}
+
+void Win32FileSystem::let_go() {
+  if (kept_ != nullptr) {
+    CloseHandle(kept_);
+    kept_ = nullptr;
+  }
 }
 
 HANDLE Win32FileSystem::handle_of(FileHandle handle) const {
@@ -16,53 +31,72 @@ HANDLE Win32FileSystem::handle_of(FileHandle handle) const {
 }
 
 CreateAnswer Win32FileSystem::create(const char* name) {
-  for (std::size_t slot = 0; slot < open_.size(); ++slot) {
-    if (open_[slot] != nullptr) {
-      continue;
-    }
-    const HANDLE file =
-        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      return {0, fail()};
-    }
-    open_[slot] = file;
-    return {static_cast<FileHandle>(slot + 1), 0};
+  std::size_t slot = 0;
+  while (slot < open_.size() && open_[slot] != nullptr) {
+    ++slot;
   }
-  SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-  return {0, fail()};
+  if (slot == open_.size()) {
+    return {0, ERROR_TOO_MANY_OPEN_FILES};
+  }
+  wchar_t wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) == 0) {
+    return {0, last_error()};
+  }
+  // DELETE, so that the file can be taken back through the handle.
+  const HANDLE file = CreateFileW(wide, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return {0, last_error()};
+  }
+  let_go();
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, file, process, &kept_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    const SystemError error = last_error();
+    kept_ = nullptr;
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+    CloseHandle(file);
+    return {0, error};
+  }
+  open_[slot] = file;
+  return {static_cast<FileHandle>(slot + 1), 0};
 }
 
 WriteAnswer Win32FileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count) {
   DWORD written = 0;
   if (!WriteFile(handle_of(handle), bytes, count, &written, nullptr)) {
-    return {0, fail()};
+    return {0, last_error()};
   }
   return {static_cast<std::uint16_t>(written), 0};
 }
 
 SystemError Win32FileSystem::close(FileHandle handle) {
   if (!CloseHandle(handle_of(handle))) {
-    return fail();
+    return last_error();
   }
   open_[handle - 1] = nullptr;
   return 0;
 }
 
-SystemError Win32FileSystem::remove(const char* name) {
-  return DeleteFileA(name) ? 0 : fail();
+SystemError Win32FileSystem::remove(const char*) {
+  if (kept_ == nullptr) {
+    return ERROR_INVALID_HANDLE;
+  }
+  // The file goes when its last handle, this one, is closed: the file that was made, wherever
+  // a link led and whatever its name is by then.
+  FILE_DISPOSITION_INFO gone{TRUE};
+  const SystemError error =
+      SetFileInformationByHandle(kept_, FileDispositionInfo, &gone, sizeof gone) ? 0 : last_error();
+  let_go();
+  return error;
 }
 
 const char* Win32FileSystem::describe(SystemError error) {
-  const DWORD code = windows_error_to_describe(error, last_error_);
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                code, 0, message_, sizeof message_, nullptr);
-  // The message ends a line of its own; here it ends the failure line.
-  while (length > 0 && (message_[length - 1] == '\r' || message_[length - 1] == '\n' ||
-                        message_[length - 1] == ' ')) {
-    --length;
-  }
-  message_[length] = '\0';
-  if (length == 0) {
+  const auto code = static_cast<DWORD>(error);
+  wchar_t text[sizeof message_];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, sizeof message_, nullptr);
+  if (reason_from_message(text, length, message_, sizeof message_) == 0) {
     std::snprintf(message_, sizeof message_, "Windows error %lu", code);
   }
   return message_;

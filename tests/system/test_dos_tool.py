@@ -199,6 +199,14 @@ CASES = [
          setup_files={"FILL.TXT": FILL}, files={"FILL.TXT": FILL}, before=["type FILL.TXT"]),
     Case("a_size_that_reads_as_zero_shows_the_usage", "MKDRIVE.COM WORK 0X", 2,
          whole_screen(USAGE)),
+    # The tail as typed: the first blank goes, the second stands before an empty name.
+    Case("an_empty_name_shows_the_usage", "MKDRIVE.COM  1", 2, whole_screen(USAGE)),
+    # 77 letters would lose the "F" of ".adf"; 76 and a size of 100 would lose the size's last
+    # digit to the 80-character cut.
+    Case("a_name_that_would_lose_its_extension_shows_the_usage",
+         "MKDRIVE.COM " + "A" * 77 + " 1", 2, whole_screen(USAGE)),
+    Case("a_size_cut_at_80_characters_shows_the_usage", "MKDRIVE.COM " + "A" * 76 + " 100", 2,
+         whole_screen(USAGE)),
     Case("a_missing_folder", "MKDRIVE.COM NODIR\\X 1", 1,
          whole_screen(failure("NODIR\\X.adf", "Path not found"))),
     # Both engines refuse to create a file over a folder with code 2.

@@ -69,14 +69,32 @@ class DriveFileTest(WorkFolder):
             self.assertEqual(drive.read(), drive_bytes(1))
 
     def test_names_the_file_as_typed(self):
-        cases = [(["disk.hdf", "1"], "disk.hdf.adf"), (["", "1"], ".adf"),
-                 (["a" * 77, "12"], "a" * 77 + ".ad")]
+        cases = [(["disk.hdf", "1"], "disk.hdf.adf"), (["a" * 76, "1"], "a" * 76 + ".adf")]
         for args, file_name in cases:
             result = self.run_tool(*args)
             self.assertEqual(result.returncode, 0, args)
             self.assertEqual(os.listdir(self.dir), [file_name])
             self.assertEqual(os.path.getsize(self.path(file_name)), MIB)
             os.remove(self.path(file_name))
+
+    def test_an_empty_name_shows_usage(self):
+        self.assert_lines(self.run_tool("", "1"), USAGE, 2)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_name_too_long_for_its_extension_or_the_line_shows_usage(self):
+        # 77 letters would lose the "f" of ".adf"; 76 and a size of 100 would lose the size's
+        # last digit to the 80-character cut; 78 would lose the size.
+        for args in (["a" * 77, "1"], ["a" * 76, "100"], ["a" * 78, "1"], ["a" * 200, "1"]):
+            with self.subTest(length=len(args[0]), size=args[1]):
+                self.assert_lines(self.run_tool(*args), USAGE, 2)
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_an_existing_file_is_lost_when_the_run_fails(self):
+        with open(self.path("old.adf"), "wb") as existing:
+            existing.write(drive_bytes(1))
+        result = self.run_tool("old", "2", preexec_fn=file_size_limit(MIB))
+        self.assert_lines(result, failure("old.adf", "File too large"), 1)
+        self.assertEqual(os.listdir(self.dir), [])
 
     def test_bad_input_shows_usage_and_touches_no_file(self):
         for args in ([], ["work"], ["work", "", "10"], ["work", "10", ""], ["a", "b", "c"],
@@ -122,9 +140,54 @@ class FaultTest(WorkFolder):
         self.assertEqual(os.listdir(self.dir), ["d.adf"])
 
     def test_device_that_is_always_full(self):
+        # The link is the user's: it stays, and the device is left as it is.
         os.symlink("/dev/full", self.path("full.adf"))
         self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
-        self.assertEqual(os.listdir(self.dir), [])
+        self.assertEqual(os.listdir(self.dir), ["full.adf"])
+        self.assertEqual(os.readlink(self.path("full.adf")), "/dev/full")
+
+    def test_link_to_a_file_that_the_run_creates(self):
+        # The file made through the link is taken back; the link stays, leading where it led.
+        os.mkdir(self.path("target"))
+        os.symlink("target/real.adf", self.path("link.adf"))
+        self.assert_not_made(self.run_tool("link", "1", preexec_fn=file_size_limit(65536)),
+                             "link.adf", "File too large")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["link.adf", "target"])
+        self.assertEqual(os.readlink(self.path("link.adf")), "target/real.adf")
+        self.assertEqual(os.listdir(self.path("target")), [])
+
+    def test_link_to_a_file_that_was_there(self):
+        # The create cut the file to length 0; it stays so, empty, behind the user's link.
+        os.mkdir(self.path("target"))
+        with open(self.path("target/real.adf"), "wb") as existing:
+            existing.write(b"x" * 100)
+        os.symlink("target/real.adf", self.path("link.adf"))
+        self.assert_not_made(self.run_tool("link", "1", preexec_fn=file_size_limit(65536)),
+                             "link.adf", "File too large")
+        self.assertEqual(os.readlink(self.path("link.adf")), "target/real.adf")
+        self.assertEqual(os.listdir(self.path("target")), ["real.adf"])
+        self.assertEqual(os.path.getsize(self.path("target/real.adf")), 0)
+
+    def test_file_renamed_during_the_fill(self):
+        # The file is renamed and another put under its name; the run then fails. The file that
+        # the run wrote is emptied where it now is, and the other is left as it is.
+        tool = subprocess.Popen([TOOL, "big", "4000"], cwd=self.dir, stdout=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(tool.kill)
+        drive = self.path("big.adf")
+        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
+                                        else 0, lambda size: size > MIB, 30, settle=False))
+        os.rename(drive, self.path("moved.adf"))
+        with open(drive, "wb") as other:
+            other.write(b"the user's")
+        tool.send_signal(signal.SIGTERM)
+        shown, _ = tool.communicate(timeout=60)
+        self.assertEqual(tool.returncode, -signal.SIGTERM)
+        self.assertEqual(shown.decode().split("\n")[4], failure("big.adf", "Terminated"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["big.adf", "moved.adf"])
+        self.assertEqual(os.path.getsize(self.path("moved.adf")), 0)
+        with open(drive, "rb") as other:
+            self.assertEqual(other.read(), b"the user's")
 
     def test_file_size_limit(self):
         self.assert_not_made(self.run_tool("big", "1", preexec_fn=file_size_limit(65536)),
@@ -1028,6 +1091,34 @@ class InterruptWithoutTerminalTest(WorkFolder):
                       [failure("disk/big.adf", "Terminated"),
                        failure("disk/big.adf", "No space left on device")])
         self.assertEqual(os.listdir(disk), ["pad"])
+
+    def test_signal_after_the_last_write_keeps_the_file(self):
+        # Standard output is a pipe with room for the banner alone, so that the tool waits to
+        # show its report once the file is whole and closed; the signal comes then. The file is
+        # kept and reported, and the tool ends by the signal.
+        reader, writer = os.pipe()
+        self.addCleanup(os.close, reader)
+        fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+        banner = ("\n".join(BANNER) + "\n").encode()
+        os.write(writer, b"#" * (4096 - len(banner)))
+        tool = subprocess.Popen([TOOL, "work", "1"], cwd=self.dir, stdout=writer,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        os.close(writer)
+        self.addCleanup(tool.kill)
+        drive = self.path("work.adf")
+        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
+                                        else 0, lambda size: size == MIB, 30))
+        self.assertIsNone(tool.poll(), "the tool did not wait to show its report")
+        tool.send_signal(signal.SIGTERM)
+        shown = b""
+        while chunk := os.read(reader, 65536):
+            shown += chunk
+        tool.wait(timeout=30)
+        self.assertEqual(tool.returncode, -signal.SIGTERM)
+        self.assertEqual(shown.lstrip(b"#").decode().split("\n"),
+                         BANNER + [report("work.adf", "1"), ""])
+        with open(drive, "rb") as made:
+            self.assertEqual(made.read(), drive_bytes(1))
 
     def test_interrupt_before_the_file_exists(self):
         # The tool waits for a terminal that never answers where its cursor is: a signal in

@@ -84,7 +84,19 @@ class Win32ToolTest(WineFolder):
         result = self.run_without_console("disk/x", "1")
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.decode().split("\n")[4],
-                         failure("disk/x.adf", "Disk full."))
+                         failure("disk/x.adf", "Disk full"))
+        self.assertEqual(os.listdir(disk), [])
+
+    def test_file_behind_a_link_is_taken_back_and_the_link_stays(self):
+        # The file is deleted through the handle that the tool holds: the file written, not
+        # the link.
+        disk = self.path("disk")
+        mount_small_disk(self, disk, 300 * 1024)
+        os.symlink("disk/real.adf", self.path("link.adf"))
+        result = self.run_without_console("link", "1")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.decode().split("\n")[4], failure("link.adf", "Disk full"))
+        self.assertEqual(os.readlink(self.path("link.adf")), "disk/real.adf")
         self.assertEqual(os.listdir(disk), [])
 
     def test_closed_window_waits_for_the_cleanup(self):
@@ -95,12 +107,32 @@ class Win32ToolTest(WineFolder):
                                start_new_session=True, timeout=60)
         self.assertEqual((check.returncode, check.stdout), (0, b"ok\r\n"))
 
+    def test_names_outside_ascii_make_that_file(self):
+        # Each byte of the name's UTF-8 form is a character of the text, shown as its PC glyph.
+        for name in ("café", "диск", "磁盘"):
+            with self.subTest(name=name):
+                result = self.run_without_console(name, "1")
+                self.assertEqual(result.returncode, 0)
+                shown = name.encode().decode("cp437") + ".adf"
+                self.assertEqual(result.stdout.decode().split("\n")[4], report(shown, "1"))
+                self.assertEqual(self.files(), [name + ".adf"])
+                os.remove(self.path(name + ".adf"))
+
+    def test_empty_and_long_names_show_usage(self):
+        # 77 letters would lose the "f" of ".adf", 76 and a size of 100 the size's last digit.
+        for args in (["", "1"], ["a" * 77, "1"], ["a" * 76, "100"], ["a" * 2000, "1"]):
+            with self.subTest(length=len(args[0]), size=args[1]):
+                result = self.run_without_console(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout.decode().split("\n")[4], USAGE)
+                self.assertEqual(self.files(), [])
+
     def test_exit_codes_without_a_console(self):
         self.assertEqual(self.run_without_console().returncode, 2)
         missing = self.run_without_console("nodir/x", "1")
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stdout.decode().split("\n")[4],
-                         failure("nodir/x.adf", "Path not found."))
+                         failure("nodir/x.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
 
@@ -168,14 +200,14 @@ class Win32ConsoleTest(WineFolder):
     def test_missing_folder_on_the_console_leaves_nothing(self):
         code, cursor, rows = self.run_on_console(" nodir\\x 1")
         self.assertEqual(code, 1)
-        self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found."))
+        self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
     def test_ctrl_c_takes_the_file_back(self):
         code, cursor, rows = self.run_on_console(" big 4000",
                                                  interrupt_at=windows_path(self.path("big.adf")))
         self.assertEqual(code, 130)
-        self.assertEqual(rows[:6], BANNER + [failure("big.adf", "Interrupted by Ctrl-C."), ""])
+        self.assertEqual(rows[:6], BANNER + [failure("big.adf", "Interrupt"), ""])
         self.assertEqual(cursor, (0, 5))
         self.assertEqual(self.files(), [])
 
@@ -214,10 +246,10 @@ TYPED_LINES = [
     ("mkdrive.exe two  1", "two.adf", report("two.adf", "1"), [], 0),
     ('mkdrive.exe "my disk" 1', None, USAGE, [], 2),
     # Arguments are not expanded as wildcards: a.x is there, but *.x is taken as typed.
-    ("mkdrive.exe *.x 1", None, failure("*.x.adf", "Invalid name."), [], 1),
-    ("mkdrive.exe nodir\\x 1 > out.txt", None, failure("nodir\\x.adf", "Path not found."), [], 1),
+    ("mkdrive.exe *.x 1", None, failure("*.x.adf", "Invalid name"), [], 1),
+    ("mkdrive.exe nodir\\x 1 > out.txt", None, failure("nodir\\x.adf", "Path not found"), [], 1),
     ("made.bat", "bat.adf", report("bat.adf", "1"), ["done"], 0),
-    ("failed.bat", None, failure("nodir\\bat.adf", "Path not found."), ["FAILED", "done"], 1),
+    ("failed.bat", None, failure("nodir\\bat.adf", "Path not found"), ["FAILED", "done"], 1),
 ]
 BATCH_FILES = {
     "made.bat": "@echo off\r\nmkdrive.exe bat 1 > nul\r\nif errorlevel 1 echo FAILED\r\necho done\r\n",
@@ -318,7 +350,7 @@ class CmdPromptTest(WinePrefix):
         self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
                       settle=False)
         self.tmux("send-keys", "C-c")
-        line = failure("big.adf", "Interrupted by Ctrl-C.")
+        line = failure("big.adf", "Interrupt")
         rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
         self.assertEqual(rows[at:at + 6], [prompt + "mkdrive.exe big 4000", *BANNER, line])
         self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),

@@ -37,7 +37,7 @@ int main() {
   if (!interruption.requested()) {
     return failed("the run did not hear of the closed window");
   }
-  if (std::strcmp(interruption.describe(), "The console window was closed.") != 0) {
+  if (std::strcmp(interruption.describe(), "Hangup") != 0) {
     return failed(interruption.describe());
   }
   if (WaitForSingleObject(handler, 300) != WAIT_TIMEOUT) {
