@@ -4,6 +4,7 @@
 #include "platform/win32/console_interruption.h"
 #include "platform/win32/console_screen.h"
 #include "platform/win32/handle_output.h"
+#include "platform/win32/help.h"
 #include "platform/win32/win32_file_system.h"
 
 // The C runtime hands over the arguments as typed: a name such as *.x is not expanded into the
@@ -33,6 +34,9 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
 int main(int argc, char** argv) {
   mkdrive::ConsoleInterruption interruption;
   const mkdrive::CommandTail tail(argc, argv);
+  if (const auto answered = mkdrive::answer_question(tail.view())) {
+    return *answered;
+  }
   int exit_code = run_on_screen(tail.view(), interruption);
   if (interruption.requested()) {
     exit_code = mkdrive::ConsoleInterruption::kExitInterrupted;
