@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from dataclasses import dataclass, field
 
-from expectations import BANNER, USAGE, drive_bytes, failure, report
+from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -290,6 +290,26 @@ class DosSession:
             self.assertEqual(listing, expected["floppy_files"])
 
 
+# What MKDRIVE /? shows, from where the cursor was.
+DOS_HELP = [
+    "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).",
+    f"ERRORLEVEL 0 made, 1 not, 2 usage. Version {project_version()}; see MKDRIVE.TXT.",
+]
+
+
+class HelpCases:
+    """MKDRIVE /? in each engine: the help at the cursor, ERRORLEVEL 0, no file; with one blank
+    more it is a command line like any other."""
+
+    def test_help_at_the_cursor(self):
+        self.check(Case("help", "MKDRIVE.COM /?", 0, ["FILL"] + DOS_HELP + [""] * 22,
+                        cursor=(0, 3), setup_files={"FILL.TXT": b"FILL\r\n"},
+                        files={"FILL.TXT": b"FILL\r\n"}, before=["type FILL.TXT"]))
+
+    def test_help_word_with_another_blank_is_a_run(self):
+        self.check(Case("two_blanks", "MKDRIVE.COM  /?", 2, whole_screen(USAGE)))
+
+
 def add_cases(cls):
     for case in CASES:
         setattr(cls, "test_" + case.name, lambda self, case=case: self.check(case))
@@ -297,12 +317,12 @@ def add_cases(cls):
 
 
 @add_cases
-class DosBoxTest(DosSession, unittest.TestCase):
+class DosBoxTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBox()
 
 
 @add_cases
-class DosBoxXTest(DosSession, unittest.TestCase):
+class DosBoxXTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBoxX()
 
 

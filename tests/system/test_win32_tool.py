@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from expectations import BANNER, USAGE, drive_bytes, failure, report
+from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
 from harness import mount_small_disk, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
@@ -103,6 +103,31 @@ class Win32ToolTest(WineFolder):
                          failure("nodir/x.adf", "Path not found."))
         self.assertEqual(self.files(), [])
 
+
+    def test_help_and_version_on_standard_output(self):
+        for word in ("/?", "--help"):
+            result = self.run_without_console(word)
+            self.assertEqual(result.returncode, 0, word)
+            lines = result.stdout.decode().split("\r\n")
+            self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
+            self.assertEqual(lines[-2:], ["More in README.TXT beside mkdrive.exe.", ""])
+            for code in ("  0 ", "  1 ", "  2 ", "  130 "):
+                self.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
+            self.assertNotIn("\n", result.stdout.decode().replace("\r\n", ""))
+        version = self.run_without_console("--version")
+        self.assertEqual((version.returncode, version.stdout),
+                         (0, f"mkdrive {project_version()}\r\n".encode()))
+        self.assertEqual(self.files(), [])
+
+    def test_a_question_with_more_on_the_line_is_a_run(self):
+        made = self.run_without_console("--help", "1")
+        self.assertEqual(made.returncode, 0)
+        self.assertEqual(os.path.getsize(self.path("--help.adf")), 1048576)
+        for word in ("-h", "/h", "-?"):
+            usage = self.run_without_console(word)
+            self.assertEqual((usage.returncode, usage.stdout.decode().split("\n")[4]),
+                             (2, USAGE), word)
+        self.assertEqual(self.files(), ["--help.adf"])
 
 @needs_wine
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
