@@ -4,6 +4,7 @@ for byte and the same ERRORLEVEL, all read back from files that the DOS session 
 host. Where an engine's own behaviour differs, the case holds each engine's answer and why."""
 
 import os
+import platform
 import shutil
 import subprocess
 import tempfile
@@ -26,9 +27,20 @@ NEEDS_386 = "MKDRIVE needs an 80386 or later."
 FLOPPY = "SMALL.IMG"
 
 
+def not_built(programs):
+    """Why the programs are not there to run, or None where they are."""
+    missing = [p for p in programs if not os.path.exists(os.path.join(DOS_DIR, p))]
+    if not missing:
+        return None
+    why = f"{', '.join(missing)} not built in {DOS_DIR}"
+    if platform.machine() not in ("x86_64", "i686", "i386"):
+        why += (f": the g++ of this {platform.machine()} machine makes no 16-bit code for the "
+                "PC")
+    return why
+
+
 def built_programs_missing():
-    missing = [p for p in PROGRAMS if not os.path.exists(os.path.join(DOS_DIR, p))]
-    return f"{', '.join(missing)} not built in {DOS_DIR}" if missing else None
+    return not_built(PROGRAMS)
 
 
 class DosBox:
@@ -360,9 +372,11 @@ class StartUpCodeTest(unittest.TestCase):
 
     def setUp(self):
         self.elf = os.path.join(DOS_DIR, "dos_loader.elf")
-        if not os.path.exists(self.elf) or not shutil.which("objdump"):
-            self.skipTest("the DOS loader was not built, or objdump is missing (Debian's "
-                          "binutils)")
+        why = not_built(["dos_loader.elf"])
+        if why:
+            self.skipTest(why)
+        if not shutil.which("objdump"):
+            self.skipTest("objdump is not installed (Debian's binutils)")
 
     def instructions(self, start, stop):
         """The 8086 reading of the program's bytes from symbol start up to symbol stop."""

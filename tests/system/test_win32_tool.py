@@ -6,6 +6,7 @@ console_harness.exe, which starts mkdrive.exe with an exact command line and the
 console back as the program left it."""
 
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -45,8 +46,20 @@ class WinePrefix(unittest.TestCase):
         shutil.rmtree(cls.prefix, ignore_errors=True)
 
 
-needs_wine = unittest.skipUnless(WINE and os.path.exists(TOOL),
-                                 "wine is not installed or mkdrive.exe was not built")
+def wine_missing():
+    """Why mkdrive.exe cannot run under wine here, or None where it can."""
+    if not WINE:
+        return "wine is not installed (Debian's wine)"
+    # Debian's wine starts programs for its own machine's processor alone.
+    if platform.machine() != "x86_64":
+        return (f"this machine is {platform.machine()}: its wine starts no x86-64 program, and "
+                "mkdrive.exe is one")
+    if not os.path.exists(TOOL):
+        return f"mkdrive.exe was not built in {WIN32_DIR}"
+    return None
+
+
+needs_wine = unittest.skipIf(wine_missing(), wine_missing())
 
 
 class WineFolder(WinePrefix):
