@@ -10,7 +10,7 @@ flags=(-std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno
 
 if ! echo '#include <string_view>' | "$cxx" -x c++ "${flags[@]}" -fsyntax-only - 2>/dev/null; then
   case $(uname -m) in
-    x86_64 | i?86) echo "skipped: no 16-bit C++ headers here (Debian's g++-multilib provides them)" ;;
+    x86_64 | i?86) echo "skipped: no 16-bit C++ headers here (Debian's lib32stdc++-12-dev and libc6-dev-i386)" ;;
     *) echo "skipped: the g++ of this $(uname -m) machine makes no 16-bit code for the PC" ;;
   esac
   [ "${CI:-}" = true ] && exit 1

@@ -49,7 +49,7 @@ missing_from() {
   done
 }
 
-# A package that Debian builds for some machines only (g++-multilib for the PC's, a cross
+# A package that Debian builds for some machines only (libc6-dev-i386 for the PC's, a cross
 # compiler for every machine but its target) is one that apt knows no version of here. Where
 # apt has read no archive yet (before the first apt-get update) it can tell nothing, and
 # nothing is printed.

@@ -97,7 +97,7 @@ class InstallPackagesTest(unittest.TestCase):
                       result.stdout)
 
     def test_an_arm64_machine_asks_only_for_what_it_can_have(self):
-        self.set_missing("make", "g++-multilib", "wine", "tmux", "valgrind",
+        self.set_missing("make", "libc6-dev-i386", "wine", "tmux", "valgrind",
                          "g++-aarch64-linux-gnu", "g++-arm-linux-gnueabihf")
         self.set_machine("arm64", not_in_archive=["valgrind"])
         result, calls = self.run_as(0)
@@ -105,7 +105,7 @@ class InstallPackagesTest(unittest.TestCase):
         self.assertEqual(calls, ["apt-get update -q", "apt-get install -y -q "
                                  "--no-install-recommends make tmux g++-arm-linux-gnueabihf"])
         lines = result.stdout.split("\n")
-        for said in ("   g++-multilib (only for amd64 i386)", "   wine (only for amd64)",
+        for said in ("   libc6-dev-i386 (only for amd64)", "   wine (only for amd64)",
                      "   g++-aarch64-linux-gnu (not for arm64)",
                      "== left out, not in Debian's archive for arm64: valgrind"):
             self.assertIn(said, lines)
@@ -113,7 +113,7 @@ class InstallPackagesTest(unittest.TestCase):
     def test_before_apt_has_read_an_archive_only_the_list_decides(self):
         # Nothing can be told of the archive then: the line asks for all that the list names
         # for this machine, and apt itself says what it cannot find.
-        self.set_missing("make", "g++-multilib", "valgrind")
+        self.set_missing("make", "libc6-dev-i386", "valgrind")
         self.set_machine("arm64", not_in_archive=["valgrind", "make"], archive_read=False)
         result, calls = self.run_as(1000)
         self.assertEqual((result.returncode, calls), (1, []))
