@@ -47,19 +47,22 @@ class WinePrefix(unittest.TestCase):
 
 
 def wine_missing():
-    """Why mkdrive.exe cannot run under wine here, or None where it can."""
+    """Why wine cannot run mkdrive.exe here, or None where it can."""
     if not WINE:
         return "wine is not installed (Debian's wine)"
     # Debian's wine starts programs for its own machine's processor alone.
     if platform.machine() != "x86_64":
         return (f"this machine is {platform.machine()}: its wine starts no x86-64 program, and "
                 "mkdrive.exe is one")
-    if not os.path.exists(TOOL):
-        return f"mkdrive.exe was not built in {WIN32_DIR}"
     return None
 
 
-needs_wine = unittest.skipIf(wine_missing(), wine_missing())
+def tool_missing():
+    return wine_missing() or (None if os.path.exists(TOOL) else
+                              f"mkdrive.exe was not built in {WIN32_DIR}")
+
+
+needs_wine = unittest.skipIf(tool_missing(), tool_missing())
 
 
 class WineFolder(WinePrefix):
