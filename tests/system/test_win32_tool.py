@@ -366,6 +366,16 @@ class CmdPromptTest(WinePrefix):
                                         lambda names: "big.adf" not in names, 20),
                              "big.adf was left")
 
+    def test_help_typed_at_the_prompt(self):
+        prompt = windows_path(self.dir) + ">"
+        rows = self.type_line(prompt, "mkdrive.exe /?")
+        self.assertEqual(rows[1], "Usage: mkdrive NAME SIZE")
+        end = rows.index("More in README.TXT beside mkdrive.exe.")
+        self.assertEqual(rows[end + 1:end + 3], ["", prompt])
+        self.type_line(prompt, "echo EL=%ERRORLEVEL% >el.txt")
+        with open(os.path.join(self.dir, "el.txt")) as f:
+            self.assertEqual(f.read().strip(), "EL=0")
+
     def test_typed_lines(self):
         for number, (line, made, last_line, after, level) in enumerate(TYPED_LINES):
             with self.subTest(line=line):
