@@ -1,5 +1,9 @@
 # mkdrive.exe, cross-compiled for Windows in a build of its own under build/win32, wherever
-# Debian's mingw-w64 compiler is installed.
+# Debian's mingw-w64 compiler is installed. A build of the Linux tool for another processor
+# makes that alone.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 find_program(MKDRIVE_MINGW_CXX x86_64-w64-mingw32-g++)
 if(NOT MKDRIVE_MINGW_CXX)
   mkdrive_left_out(mkdrive.exe "no x86_64-w64-mingw32-g++ (Debian's g++-mingw-w64-x86-64)")

@@ -9,7 +9,10 @@ flags=(-std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno
        -Wall -Wextra -Werror -I"$root")
 
 if ! echo '#include <string_view>' | "$cxx" -x c++ "${flags[@]}" -fsyntax-only - 2>/dev/null; then
-  echo "skipped: no 16-bit C++ headers here (Debian's g++-multilib provides them)"
+  case $(uname -m) in
+    x86_64 | i?86) echo "skipped: no 16-bit C++ headers here (Debian's lib32stdc++-12-dev and libc6-dev-i386)" ;;
+    *) echo "skipped: the g++ of this $(uname -m) machine makes no 16-bit code for the PC" ;;
+  esac
   [ "${CI:-}" = true ] && exit 1
   exit 77
 fi

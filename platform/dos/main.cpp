@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/help.h"
 #include "app/run.h"
 #include "platform/dos/bios_screen.h"
 #include "platform/dos/dos_file_system.h"
@@ -16,11 +17,23 @@ std::string_view command_tail() {
   return {reinterpret_cast<const char*>(psp + 0x81), psp[0x80]};
 }
 
+// The only question DOS users ask: "MKDRIVE /?".
+constexpr std::string_view kHelpTail(" /?", 3);
+// Kept short: every byte counts in a .COM program.
+constexpr std::string_view kHelp[] = {
+    "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).",
+    "ERRORLEVEL 0 made, 1 not, 2 usage. Version " MKDRIVE_VERSION "; see MKDRIVE.TXT.",
+};
+
 }  // namespace
 
 // Called from the start-up code alone, which link-time optimisation cannot see.
 extern "C" [[gnu::used]] int main() {
   mkdrive::BiosScreen screen;
+  const std::string_view tail = command_tail();
+  if (tail == kHelpTail) {
+    return mkdrive::show_answer(screen, kHelp);
+  }
   mkdrive::DosFileSystem files;
-  return mkdrive::run_mkdrive(command_tail(), screen, files);
+  return mkdrive::run_mkdrive(tail, screen, files);
 }

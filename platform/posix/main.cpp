@@ -4,6 +4,7 @@
 
 #include "app/run.h"
 #include "platform/posix/fd_output.h"
+#include "platform/posix/help.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_interruption.h"
 #include "platform/posix/terminal.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   mkdrive::SignalInterruption interruption;
   const mkdrive::CommandTail tail(argc, argv);
+  if (const auto answered = mkdrive::answer_question(tail.view())) {
+    return *answered;
+  }
   // The terminal is given back as it was found before the process ends.
   const int exit_code = run_on_screen(tail.view(), interruption);
   interruption.end_as_interrupted();

@@ -4,6 +4,7 @@
 #include "platform/win32/console_interruption.h"
 #include "platform/win32/console_screen.h"
 #include "platform/win32/handle_output.h"
+#include "platform/win32/help.h"
 #include "platform/win32/utf8_arguments.h"
 #include "platform/win32/win32_file_system.h"
 
@@ -36,6 +37,9 @@ int wmain(int argc, wchar_t** wide_argv) {
   mkdrive::ConsoleInterruption interruption;
   const mkdrive::Utf8Arguments arguments(argc, wide_argv);
   const mkdrive::CommandTail tail(arguments.count(), arguments.values());
+  if (const auto answered = mkdrive::answer_question(tail.view())) {
+    return *answered;
+  }
   int exit_code = run_on_screen(tail.view(), interruption);
   if (interruption.requested()) {
     exit_code = mkdrive::ConsoleInterruption::kExitInterrupted;

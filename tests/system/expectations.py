@@ -23,3 +23,12 @@ def report(file_name, size_text):
 
 def failure(file_name, reason):
     return ("Could not make " + file_name + ": " + reason)[:80]
+
+
+def project_version():
+    """The version that CMake's project() gives, which --version shows."""
+    import os
+    import re
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    with open(os.path.join(root, "CMakeLists.txt")) as f:
+        return re.search(r"project\(mkdrive VERSION ([0-9.]+)", f.read()).group(1)

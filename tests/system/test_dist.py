@@ -10,10 +10,11 @@ import tarfile
 import tempfile
 import unittest
 import zipfile
+from dataclasses import dataclass
 
 from expectations import drive_bytes, report
 from test_dos_tool import DOSBOX, run_dosbox
-from test_win32_tool import WINE, WinePrefix
+from test_win32_tool import WinePrefix, wine_missing
 
 DIST_DIR = os.path.abspath(os.environ.get("MKDRIVE_DIST_DIR", "dist"))
 
@@ -43,40 +44,110 @@ class Folder(unittest.TestCase):
         self.assertNotIn(b"\n", text.replace(b"\r\n", b""))
 
 
-@unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
-class DebianPackageTest(Folder):
-    def test_lintian_has_nothing_to_say(self):
-        result = subprocess.run(["lintian", "--allow-root", "--fail-on", "error,warning",
-                                 only("mkdrive_*_amd64.deb")], capture_output=True)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+# The Linux machines that the packages and the static binaries are made for: Debian's name for
+# the architecture, the machine's name in the tarball's, the GNU triplet of its compiler (whose
+# libraries qemu-user runs a program of the package on), qemu-user's program for it, and what
+# file(1) says of its programs.
+@dataclass
+class Machine:
+    arch: str
+    name: str
+    triplet: str
+    qemu: str
+    kind: str
 
 
-class StaticLinuxTest(Folder):
-    def test_static_binary_alone_in_a_folder_makes_a_right_file(self):
-        tarball = only("mkdrive-*-linux-x86_64.tar.gz")
-        top = os.path.basename(tarball)[:-len(".tar.gz")]
-        with tarfile.open(tarball) as archive:
-            self.assertEqual(sorted(archive.getnames()),
-                             [top] + [f"{top}/{name}" for name in
-                                      ("LICENSE", "README", "mkdrive", "mkdrive.1.gz")])
-            archive.extractall(self.dir, filter="data")
-        binary = self.path(top, "mkdrive")
-        alone = self.path("alone")
+MACHINES = [
+    Machine("amd64", "x86_64", "x86_64-linux-gnu", "qemu-x86_64", "x86-64"),
+    Machine("arm64", "aarch64", "aarch64-linux-gnu", "qemu-aarch64", "ARM aarch64"),
+    Machine("armhf", "armhf", "arm-linux-gnueabihf", "qemu-arm", "ARM, EABI5"),
+]
+HOST_ARCH = (subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True)
+             .stdout.strip() if shutil.which("dpkg") else None)
+
+
+class LinuxFolder(Folder):
+    def file_for(self, machine, pattern):
+        """The distributable for the machine; skips where tools/make-dist could not make it here,
+        a machine other than this one's without its cross compiler."""
+        found = glob.glob(os.path.join(DIST_DIR, pattern))
+        if not found and machine.arch != HOST_ARCH and not shutil.which(machine.triplet + "-g++"):
+            self.skipTest(f"not made here: no {machine.triplet}-g++ (Debian's "
+                          f"g++-{machine.triplet.replace('_', '-')})")
+        return only(pattern)
+
+    def run_alone(self, machine, binary, libraries=False):
+        """Runs the binary alone in an empty folder, as its users would on the machine: here,
+        where it is this machine's, else under qemu-user (with the machine's libraries, for a
+        program that takes them); checks that it makes a right file and reports it."""
+        alone = self.path("alone-" + machine.arch)
         os.mkdir(alone)
         shutil.copy(binary, alone)
-        kind = subprocess.run(["file", "-b", binary], capture_output=True, check=True).stdout
-        self.assertIn(b"statically linked", kind)
-        ldd = subprocess.run(["ldd", binary], capture_output=True)
-        self.assertIn(b"not a dynamic executable", ldd.stdout + ldd.stderr)
-        result = subprocess.run(["./mkdrive", "work", "1"], cwd=alone, capture_output=True,
-                                stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
-        self.assertEqual(result.returncode, 0)
+        command = ["./mkdrive"]
+        if machine.arch != HOST_ARCH:
+            if not shutil.which(machine.qemu):
+                self.skipTest(f"{machine.qemu} is not installed (Debian's qemu-user)")
+            command = [machine.qemu, *(["-L", "/usr/" + machine.triplet] if libraries else []),
+                       "./mkdrive"]
+        result = subprocess.run([*command, "work", "1"], cwd=alone, capture_output=True,
+                                stdin=subprocess.DEVNULL, start_new_session=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result)
         self.assertIn(report("work.adf", "1").encode(), result.stdout)
         self.assertEqual(sorted(os.listdir(alone)), ["mkdrive", "work.adf"])
         self.assert_drive(os.path.join(alone, "work.adf"), 1)
 
+    def assert_machine(self, machine, binary, *kinds):
+        kind = subprocess.run(["file", "-b", binary], capture_output=True, text=True,
+                              check=True).stdout
+        for wanted in (machine.kind, *kinds):
+            self.assertIn(wanted, kind)
 
-@unittest.skipUnless(WINE, "wine is not installed")
+
+class DebianPackageTest(LinuxFolder):
+    def package(self, machine):
+        return self.file_for(machine, f"mkdrive_*_{machine.arch}.deb")
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_has_nothing_to_say(self):
+        for machine in MACHINES:
+            with self.subTest(arch=machine.arch):
+                result = subprocess.run(["lintian", "--allow-root", "--fail-on", "error,warning",
+                                         self.package(machine)], capture_output=True)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+
+    def test_the_package_s_own_binary_makes_a_right_file(self):
+        for machine in MACHINES:
+            with self.subTest(arch=machine.arch):
+                package = self.package(machine)
+                fields = subprocess.run(["dpkg-deb", "-f", package, "Package", "Architecture"],
+                                        capture_output=True, text=True, check=True).stdout
+                self.assertEqual(fields, f"Package: mkdrive\nArchitecture: {machine.arch}\n")
+                root = self.path("root-" + machine.arch)
+                subprocess.run(["dpkg-deb", "-x", package, root], check=True)
+                binary = os.path.join(root, "usr", "bin", "mkdrive")
+                self.assert_machine(machine, binary, "dynamically linked")
+                self.run_alone(machine, binary, libraries=True)
+
+
+class StaticLinuxTest(LinuxFolder):
+    def test_static_binary_alone_in_a_folder_makes_a_right_file(self):
+        for machine in MACHINES:
+            with self.subTest(arch=machine.arch):
+                tarball = self.file_for(machine, f"mkdrive-*-linux-{machine.name}.tar.gz")
+                top = os.path.basename(tarball)[:-len(".tar.gz")]
+                with tarfile.open(tarball) as archive:
+                    self.assertEqual(sorted(archive.getnames()),
+                                     [top] + [f"{top}/{name}" for name in
+                                              ("LICENSE", "README", "mkdrive", "mkdrive.1.gz")])
+                    archive.extractall(self.dir, filter="data")
+                binary = self.path(top, "mkdrive")
+                self.assert_machine(machine, binary, "statically linked")
+                with open(self.path(top, "README")) as readme:
+                    self.assertIn(f"any Linux on {machine.name}", readme.read())
+                self.run_alone(machine, binary)
+
+
+@unittest.skipIf(wine_missing(), wine_missing())
 class WindowsZipTest(Folder, WinePrefix):
     def test_unzipped_mkdrive_exe_makes_a_right_file(self):
         with zipfile.ZipFile(only("mkdrive-*-windows.zip")) as archive:

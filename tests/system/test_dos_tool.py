@@ -4,13 +4,14 @@ for byte and the same ERRORLEVEL, all read back from files that the DOS session 
 host. Where an engine's own behaviour differs, the case holds each engine's answer and why."""
 
 import os
+import platform
 import shutil
 import subprocess
 import tempfile
 import unittest
 from dataclasses import dataclass, field
 
-from expectations import BANNER, USAGE, drive_bytes, failure, report
+from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -26,9 +27,20 @@ NEEDS_386 = "MKDRIVE needs an 80386 or later."
 FLOPPY = "SMALL.IMG"
 
 
+def not_built(programs):
+    """Why the programs are not there to run, or None where they are."""
+    missing = [p for p in programs if not os.path.exists(os.path.join(DOS_DIR, p))]
+    if not missing:
+        return None
+    why = f"{', '.join(missing)} not built in {DOS_DIR}"
+    if platform.machine() not in ("x86_64", "i686", "i386"):
+        why += (f": the g++ of this {platform.machine()} machine makes no 16-bit code for the "
+                "PC")
+    return why
+
+
 def built_programs_missing():
-    missing = [p for p in PROGRAMS if not os.path.exists(os.path.join(DOS_DIR, p))]
-    return f"{', '.join(missing)} not built in {DOS_DIR}" if missing else None
+    return not_built(PROGRAMS)
 
 
 class DosBox:
@@ -298,6 +310,26 @@ class DosSession:
             self.assertEqual(listing, expected["floppy_files"])
 
 
+# What MKDRIVE /? shows, from where the cursor was.
+DOS_HELP = [
+    "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).",
+    f"ERRORLEVEL 0 made, 1 not, 2 usage. Version {project_version()}; see MKDRIVE.TXT.",
+]
+
+
+class HelpCases:
+    """MKDRIVE /? in each engine: the help at the cursor, ERRORLEVEL 0, no file; with one blank
+    more it is a command line like any other."""
+
+    def test_help_at_the_cursor(self):
+        self.check(Case("help", "MKDRIVE.COM /?", 0, ["FILL"] + DOS_HELP + [""] * 22,
+                        cursor=(0, 3), setup_files={"FILL.TXT": b"FILL\r\n"},
+                        files={"FILL.TXT": b"FILL\r\n"}, before=["type FILL.TXT"]))
+
+    def test_help_word_with_another_blank_is_a_run(self):
+        self.check(Case("two_blanks", "MKDRIVE.COM  /?", 2, whole_screen(USAGE)))
+
+
 def add_cases(cls):
     for case in CASES:
         setattr(cls, "test_" + case.name, lambda self, case=case: self.check(case))
@@ -305,12 +337,12 @@ def add_cases(cls):
 
 
 @add_cases
-class DosBoxTest(DosSession, unittest.TestCase):
+class DosBoxTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBox()
 
 
 @add_cases
-class DosBoxXTest(DosSession, unittest.TestCase):
+class DosBoxXTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBoxX()
 
 
@@ -348,9 +380,11 @@ class StartUpCodeTest(unittest.TestCase):
 
     def setUp(self):
         self.elf = os.path.join(DOS_DIR, "dos_loader.elf")
-        if not os.path.exists(self.elf) or not shutil.which("objdump"):
-            self.skipTest("the DOS loader was not built, or objdump is missing (Debian's "
-                          "binutils)")
+        why = not_built(["dos_loader.elf"])
+        if why:
+            self.skipTest(why)
+        if not shutil.which("objdump"):
+            self.skipTest("objdump is not installed (Debian's binutils)")
 
     def instructions(self, start, stop):
         """The 8086 reading of the program's bytes from symbol start up to symbol stop."""

@@ -17,7 +17,7 @@ import time
 import tty
 import unittest
 
-from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
+from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
 from harness import mount_small_disk, read_text, wait_for_text, wait_until
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
@@ -101,6 +101,52 @@ class DriveFileTest(WorkFolder):
                      ["disk", "0"], ["disk", "-3"], ["disk", "abc"], ["disk", "32768"]):
             self.assert_lines(self.run_tool(*args), USAGE, 2)
             self.assertEqual(os.listdir(self.dir), [], args)
+
+    def test_help_and_version_on_standard_output(self):
+        for word in ("--help", "-h"):
+            result = self.run_tool(word)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), word)
+            lines = result.stdout.decode().split("\n")
+            self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
+            self.assertEqual(lines[-2:], ["More in the manual page: man mkdrive", ""])
+            for code in ("  0 ", "  1 ", "  2 ", "  128+N "):
+                self.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
+            self.assertLessEqual(max(map(len, lines)), 79)
+        result = self.run_tool("--version")
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (0, f"mkdrive {project_version()}\n".encode(), b""))
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_question_with_more_on_the_line_is_a_run(self):
+        for args in (["--help", "1"], ["--version", "1"]):
+            self.assert_lines(self.run_tool(*args), report(args[0] + ".adf", "1"), 0)
+            self.assertEqual(os.path.getsize(self.path(args[0] + ".adf")), MIB)
+        for word in ("--Help", "-help", "--versio", "-V", "/?"):
+            self.assert_lines(self.run_tool(word), USAGE, 2)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["--help.adf", "--version.adf"])
+
+    def test_help_on_a_terminal_goes_to_standard_output(self):
+        # Redirected, the help is in the file and nothing is drawn on the terminal.
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.dir)
+            out = os.open("help.txt", os.O_WRONLY | os.O_CREAT, 0o644)
+            os.dup2(out, 1)
+            os.environ["TERM"] = "xterm"
+            os.execv(TOOL, [TOOL, "--help"])
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        self.assertEqual((os.waitstatus_to_exitcode(status), shown), (0, b""))
+        self.assertTrue(read_text(self.path("help.txt")).startswith("Usage: mkdrive NAME SIZE\n"))
 
 
 

@@ -3,6 +3,7 @@ would install, and how, for root, a user with password-less sudo and a user with
 the runner that gives CTest the outcome of each class of system tests."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,10 +28,27 @@ class InstallPackagesTest(unittest.TestCase):
         for command in REAL_COMMANDS:
             os.symlink(shutil.which(command), os.path.join(self.bin, command))
         # Every package is installed but "make"; node and npm count by their commands.
-        self.stub("dpkg-query", '[ "${@: -1}" = make ] && exit 1; printf installed')
+        self.set_missing("make")
         self.stub("node", "exit 0")
         self.stub("npm", "exit 0")
         self.stub("apt-get", f'echo "apt-get $*" >> {self.log}')
+        self.set_machine("amd64")
+
+    def set_missing(self, *packages):
+        self.stub("dpkg-query", f'case "${{@: -1}}" in {"|".join(packages)}) exit 1;; esac; '
+                                "printf installed")
+
+    def set_machine(self, arch, not_in_archive=(), archive_read=True):
+        """A Debian machine of the architecture, whose apt has read an archive that holds every
+        package but those given, or has read none yet."""
+        self.stub("dpkg", f'[ "$1" = --print-architecture ] && echo {arch}')
+        archive = f'echo " 500 http://deb.example/debian bookworm/main {arch} Packages"'
+        absent = "|".join(not_in_archive) or "-"
+        self.stub("apt-cache", f'[ $# = 1 ] && {{ {archive if archive_read else "true"}; '
+                               'echo " 100 /var/lib/dpkg/status"; exit 0; }; shift; '
+                               'for p in "$@"; do case $p in ' + absent + ') ;; *) '
+                               'printf "%s:\\n  Installed: (none)\\n  Candidate: 1.0\\n" "$p";; '
+                               'esac; done')
 
     def stub(self, name, body):
         path = os.path.join(self.bin, name)
@@ -74,6 +92,33 @@ class InstallPackagesTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(calls, [])
         self.assertIn("sudo apt-get install -y --no-install-recommends make", result.stdout)
+        # sudo refuses a user whom the sudoers file does not name: root's line is given too.
+        self.assertIn("as root:  su -c 'apt-get install -y --no-install-recommends make'",
+                      result.stdout)
+
+    def test_an_arm64_machine_asks_only_for_what_it_can_have(self):
+        self.set_missing("make", "libc6-dev-i386", "wine", "tmux", "valgrind",
+                         "g++-aarch64-linux-gnu", "g++-arm-linux-gnueabihf")
+        self.set_machine("arm64", not_in_archive=["valgrind"])
+        result, calls = self.run_as(0)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(calls, ["apt-get update -q", "apt-get install -y -q "
+                                 "--no-install-recommends make tmux g++-arm-linux-gnueabihf"])
+        lines = result.stdout.split("\n")
+        for said in ("   libc6-dev-i386 (only for amd64)", "   wine (only for amd64)",
+                     "   g++-aarch64-linux-gnu (not for arm64)",
+                     "== left out, not in Debian's archive for arm64: valgrind"):
+            self.assertIn(said, lines)
+
+    def test_before_apt_has_read_an_archive_only_the_list_decides(self):
+        # Nothing can be told of the archive then: the line asks for all that the list names
+        # for this machine, and apt itself says what it cannot find.
+        self.set_missing("make", "libc6-dev-i386", "valgrind")
+        self.set_machine("arm64", not_in_archive=["valgrind", "make"], archive_read=False)
+        result, calls = self.run_as(1000)
+        self.assertEqual((result.returncode, calls), (1, []))
+        self.assertIn("su -c 'apt-get install -y --no-install-recommends make valgrind'",
+                      result.stdout)
 
 
 class CheckPackageTest(unittest.TestCase):
@@ -96,7 +141,7 @@ class CheckPackageTest(unittest.TestCase):
                      f'cp {tool} "$prefix/bin/"; echo "{manual}" | gzip > '
                      '"$prefix/share/man/man1/mkdrive.1.gz"; '
                      'touch "$prefix/share/doc/mkdrive/copyright"',
-            "dpkg": f'case $1 in -i) mkdir -p {root}/usr/bin {root}/usr/share/man/man1; '
+            "dpkg": f'case $1 in --print-architecture) echo amd64;; -i) mkdir -p {root}/usr/bin {root}/usr/share/man/man1; '
                     f'cp {tool} {root}/usr/bin/; echo "{manual}" | gzip > '
                     f'{root}/usr/share/man/man1/mkdrive.1.gz;; '
                     f'-L) ls {files} 2> /dev/null;; -r) rm -f {files};; esac',
@@ -124,18 +169,83 @@ class CheckPackageTest(unittest.TestCase):
         self.assertFalse(os.path.exists(f"{self.root}/usr/bin/mkdrive"))
 
 
+def listed(*names):
+    """The bash arrays of tools/packages.sh, for this machine."""
+    script = f"source '{ROOT}/tools/packages.sh'; " + "; ".join(
+        f'printf "%s\\n" "${{{name}[@]}}"; echo ==' for name in names)
+    out = subprocess.run(["bash", "-c", script], capture_output=True, text=True,
+                         check=True).stdout
+    return [part.split() for part in out.split("==\n")[:-1]]
+
+
 class PackageListTest(unittest.TestCase):
-    def test_building_needs_cmake_make_and_g_plus_plus_and_the_tests_more(self):
-        listed = subprocess.run(
-            ["bash", "-c", f"source '{ROOT}/tools/packages.sh'; echo ${{build_packages[*]}}; "
-                           "echo ${packages[*]}"],
-            capture_output=True, text=True, check=True).stdout.split("\n")
-        self.assertEqual(listed[0].split(), ["cmake", "make", "g++"])
-        everything = listed[1].split()
-        self.assertEqual(everything[:3], ["cmake", "make", "g++"])
-        for package in ("libgtest-dev", "python3", "dosbox", "wine", "tmux", "nodejs", "npm",
-                        "mtools"):
-            self.assertIn(package, everything)
+    """tools/packages.txt against what it is for: the build packages alone build the tool on a
+    fresh machine, and every package that it names for this machine is one that apt can have."""
+
+    def setUp(self):
+        if not shutil.which("apt-cache") or not shutil.which("dpkg-query"):
+            self.skipTest("apt is not there: this is no Debian machine")
+
+    def test_every_package_named_for_this_machine_is_in_its_archive(self):
+        sources = subprocess.run(["apt-cache", "policy"], capture_output=True, text=True).stdout
+        if not re.search(r" Packages$", sources, re.M):
+            self.skipTest("apt has read no archive here yet (apt-get update)")
+        packages, = listed("packages")
+        policy = subprocess.run(["apt-cache", "policy", *packages], capture_output=True,
+                                text=True).stdout
+        available = set(re.findall(r"^(\S+):\n  Installed: .*\n  Candidate: (?!\(none\))",
+                                   policy, re.M))
+        self.assertEqual([p for p in packages if p not in available], [])
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_the_build_packages_alone_give_every_program_that_the_build_runs(self):
+        """Builds the tool as the README's first command does, and finds the package of every
+        program that it ran: each must come with the build packages, as their dependencies, or
+        be one that every Debian system has (Essential)."""
+        build, = listed("build_packages")
+        depends = subprocess.run(
+            ["apt-cache", "depends", "--recurse", "--installed", "--no-recommends",
+             "--no-suggests", "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances",
+             *build], capture_output=True, text=True, check=True).stdout
+        given = set(re.findall(r"^(\S+)$", depends, re.M)) | set(
+            re.findall(r"Depends: (\S+)$", depends, re.M))
+        essential = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Essential}\n"],
+                                   capture_output=True, text=True, check=True).stdout
+        given |= {line.split()[0] for line in essential.splitlines() if line.endswith(" yes")}
+        # Architecture-qualified names (libc6:amd64) are the same packages.
+        given = {name.split(":")[0] for name in given}
+
+        folder = tempfile.mkdtemp(prefix="mkdrive-fresh-build-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        trace = os.path.join(folder, "trace")
+        # Only the tool and its manual page: the other parts are each left out, with the reason,
+        # where what they need is not there.
+        commands = (f"cmake -S '{ROOT}' -B '{folder}/build' -DMKDRIVE_TESTS=OFF > /dev/null && "
+                    f"cmake --build '{folder}/build' -j 4 --target mkdrive compressed_documents "
+                    "> /dev/null")
+        subprocess.run(["strace", "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", "-o",
+                        trace, "sh", "-c", commands], check=True, stdin=subprocess.DEVNULL)
+        programs = set()
+        for line in read_text(trace).splitlines():
+            found = re.search(r'execve\("([^"]+)".* = 0$', line)
+            if found:
+                programs.add(os.path.realpath(found.group(1)))
+        self.assertTrue(any(p.endswith("/cc1plus") for p in programs), programs)
+        owners = {}
+        for program in sorted(programs):
+            # The package database names a file where the package put it, before /bin, /sbin and
+            # /lib were merged into /usr.
+            for path in (program, re.sub(r"^/usr(/(s?bin|lib)/)", r"\1", program)):
+                owner = subprocess.run(["dpkg-query", "-S", path], capture_output=True,
+                                       text=True)
+                if owner.returncode == 0:
+                    owners[program] = {name.split(":")[0] for name in
+                                       owner.stdout.split(": ")[0].split(", ")}
+                    break
+            else:
+                owners[program] = {"(no package)"}
+        self.assertEqual({program: packages for program, packages in owners.items()
+                          if not packages & given}, {})
 
 
 class RunSuiteTest(unittest.TestCase):

@@ -6,13 +6,14 @@ console_harness.exe, which starts mkdrive.exe with an exact command line and the
 console back as the program left it."""
 
 import os
+import platform
 import re
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from expectations import BANNER, USAGE, drive_bytes, failure, report
+from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
 from harness import mount_small_disk, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
@@ -45,8 +46,23 @@ class WinePrefix(unittest.TestCase):
         shutil.rmtree(cls.prefix, ignore_errors=True)
 
 
-needs_wine = unittest.skipUnless(WINE and os.path.exists(TOOL),
-                                 "wine is not installed or mkdrive.exe was not built")
+def wine_missing():
+    """Why wine cannot run mkdrive.exe here, or None where it can."""
+    if not WINE:
+        return "wine is not installed (Debian's wine)"
+    # Debian's wine starts programs for its own machine's processor alone.
+    if platform.machine() != "x86_64":
+        return (f"this machine is {platform.machine()}: its wine starts no x86-64 program, and "
+                "mkdrive.exe is one")
+    return None
+
+
+def tool_missing():
+    return wine_missing() or (None if os.path.exists(TOOL) else
+                              f"mkdrive.exe was not built in {WIN32_DIR}")
+
+
+needs_wine = unittest.skipIf(tool_missing(), tool_missing())
 
 
 class WineFolder(WinePrefix):
@@ -135,6 +151,31 @@ class Win32ToolTest(WineFolder):
                          failure("nodir/x.adf", "Path not found"))
         self.assertEqual(self.files(), [])
 
+
+    def test_help_and_version_on_standard_output(self):
+        for word in ("/?", "--help"):
+            result = self.run_without_console(word)
+            self.assertEqual(result.returncode, 0, word)
+            lines = result.stdout.decode().split("\r\n")
+            self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
+            self.assertEqual(lines[-2:], ["More in README.TXT beside mkdrive.exe.", ""])
+            for code in ("  0 ", "  1 ", "  2 ", "  130 "):
+                self.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
+            self.assertNotIn("\n", result.stdout.decode().replace("\r\n", ""))
+        version = self.run_without_console("--version")
+        self.assertEqual((version.returncode, version.stdout),
+                         (0, f"mkdrive {project_version()}\r\n".encode()))
+        self.assertEqual(self.files(), [])
+
+    def test_a_question_with_more_on_the_line_is_a_run(self):
+        made = self.run_without_console("--help", "1")
+        self.assertEqual(made.returncode, 0)
+        self.assertEqual(os.path.getsize(self.path("--help.adf")), 1048576)
+        for word in ("-h", "/h", "-?"):
+            usage = self.run_without_console(word)
+            self.assertEqual((usage.returncode, usage.stdout.decode().split("\n")[4]),
+                             (2, USAGE), word)
+        self.assertEqual(self.files(), ["--help.adf"])
 
 @needs_wine
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -356,6 +397,16 @@ class CmdPromptTest(WinePrefix):
         self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
                                         lambda names: "big.adf" not in names, 20),
                              "big.adf was left")
+
+    def test_help_typed_at_the_prompt(self):
+        prompt = windows_path(self.dir) + ">"
+        rows = self.type_line(prompt, "mkdrive.exe /?")
+        self.assertEqual(rows[1], "Usage: mkdrive NAME SIZE")
+        end = rows.index("More in README.TXT beside mkdrive.exe.")
+        self.assertEqual(rows[end + 1:end + 3], ["", prompt])
+        self.type_line(prompt, "echo EL=%ERRORLEVEL% >el.txt")
+        with open(os.path.join(self.dir, "el.txt")) as f:
+            self.assertEqual(f.read().strip(), "EL=0")
 
     def test_typed_lines(self):
         for number, (line, made, last_line, after, level) in enumerate(TYPED_LINES):

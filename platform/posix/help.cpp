@@ -1,0 +1,41 @@
+#include "platform/posix/help.h"
+
+#include <unistd.h>
+
+#include "app/help.h"
+#include "app/run.h"
+#include "platform/posix/fd_output.h"
+#include "platform/shared/help_text.h"
+
+namespace mkdrive {
+
+namespace {
+
+constexpr std::string_view kHelpWords[] = {"--help", "-h"};
+constexpr std::string_view kVersionWords[] = {"--version"};
+
+constexpr std::string_view kHelpEnd[] = {
+    "Exit status:",
+    "  0      the file was made",
+    "  1      it could not be made (the line before says why)",
+    "  2      the command line held no NAME and SIZE that fit (the usage line)",
+    "  128+N  the run was ended by signal N (130 after Ctrl-C)",
+    "",
+    "mkdrive --help (or -h) shows this help, mkdrive --version the version.",
+    "More in the manual page: man mkdrive",
+};
+constexpr std::string_view kVersion[] = {"mkdrive " MKDRIVE_VERSION};
+
+}  // namespace
+
+std::optional<int> answer_question(std::string_view command_tail) {
+  const Question question = question_in(command_tail, kHelpWords, kVersionWords);
+  if (question == Question::kNone) {
+    return std::nullopt;
+  }
+  const JoinedLines text = question == Question::kHelp ? JoinedLines({kHelpIntro, kHelpEnd}, "\n")
+                                                       : JoinedLines({kVersion}, "\n");
+  return write_all(STDOUT_FILENO, text.view()) ? kExitAnswered : kExitNotMade;
+}
+
+}  // namespace mkdrive

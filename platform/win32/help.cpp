@@ -1,0 +1,45 @@
+#include "platform/win32/help.h"
+
+#include <windows.h>
+
+#include "app/help.h"
+#include "app/run.h"
+#include "platform/shared/help_text.h"
+
+namespace mkdrive {
+
+namespace {
+
+constexpr std::string_view kHelpWords[] = {"/?", "--help"};
+constexpr std::string_view kVersionWords[] = {"--version"};
+
+constexpr std::string_view kHelpEnd[] = {
+    "ERRORLEVEL:",
+    "  0    the file was made",
+    "  1    it could not be made (the line before says why)",
+    "  2    the command line held no NAME and SIZE that fit (the usage line)",
+    "  130  Ctrl-C, Ctrl-Break or closing the window stopped the fill",
+    "",
+    "mkdrive /? (or --help) shows this help, mkdrive --version the version.",
+    "More in README.TXT beside mkdrive.exe.",
+};
+constexpr std::string_view kVersion[] = {"mkdrive " MKDRIVE_VERSION};
+
+}  // namespace
+
+std::optional<int> answer_question(std::string_view command_tail) {
+  const Question question = question_in(command_tail, kHelpWords, kVersionWords);
+  if (question == Question::kNone) {
+    return std::nullopt;
+  }
+  const JoinedLines text = question == Question::kHelp ? JoinedLines({kHelpIntro, kHelpEnd}, "\r\n")
+                                                       : JoinedLines({kVersion}, "\r\n");
+  const std::string_view bytes = text.view();
+  DWORD written = 0;
+  const bool whole = WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(),
+                               static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                     written == bytes.size();
+  return whole ? kExitAnswered : kExitNotMade;
+}
+
+}  // namespace mkdrive
