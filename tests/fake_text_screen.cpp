@@ -48,8 +48,7 @@ void FakeTextScreen::resize(ScreenSize size) {
         // Just past a text that fills its last row: the cursor waits in the row's last column,
         // where the next character would wrap.
         length = cursor_offset;
-        cursor = {static_cast<int>(columns - 1),
-                  static_cast<int>(rows.size() + at_row - 1)};
+        cursor = {static_cast<int>(columns - 1), static_cast<int>(rows.size() + at_row - 1)};
       } else {
         length = std::max(length, cursor_offset + 1);
         cursor = {static_cast<int>(cursor_offset % columns),

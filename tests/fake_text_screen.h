@@ -39,8 +39,7 @@ class FakeTextScreen final : public TextScreen {
       off_screen_cursor_set(position);
       return;
     }
-    if (wrap_pending_ &&
-        position == CursorPosition{0, cursor_.row + 1}) {
+    if (wrap_pending_ && position == CursorPosition{0, cursor_.row + 1}) {
       continues_.at(index(cursor_.row)) = true;
     }
     wrap_pending_ = false;

@@ -241,9 +241,10 @@ TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
     EXPECT_EQ(out.frames[i].cursor, screen.frames[i].cursor) << "at flush " << i;
   }
   // Where the file is made, the progress line was drawn: the frames compared hold it.
-  EXPECT_EQ(std::string_view(c.tail).ends_with(" 1"),std::any_of(out.frames.begin(), out.frames.end(), [](const auto& frame) {
-    return frame.row.find("%") != std::string::npos;
-  }));
+  EXPECT_EQ(std::string_view(c.tail).ends_with(" 1"),
+            std::any_of(out.frames.begin(), out.frames.end(), [](const auto& frame) {
+              return frame.row.find("%") != std::string::npos;
+            }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,13 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(38, '>') + "$ ",
                      " work 1"},
         TerminalCase{"OnTheBottomRowAfterFortyLines", {80, 25}, {0, 24}, 40, "", " work 1"},
-        TerminalCase{"EightyCharacterReportOnTheBottomRow", {80, 25}, {0, 24}, 40, "",
-                     REPORT_OF_80},
+        TerminalCase{
+            "EightyCharacterReportOnTheBottomRow", {80, 25}, {0, 24}, 40, "", REPORT_OF_80},
         TerminalCase{"Usage", {80, 25}, {12, 5}, 5, "prompt$ one ", " work"},
         TerminalCase{"FiftyRowsOf120FromRowThirty", {120, 50}, {0, 30}, 30, "", REPORT_OF_80},
         TerminalCase{"SixtyColumns", {60, 25}, {0, 3}, 3, "", REPORT_OF_80},
-        TerminalCase{"ThreeHundredRowsFromTheBottomRow", {80, 300}, {0, 299}, 320, "",
-                     REPORT_OF_80},
+        TerminalCase{
+            "ThreeHundredRowsFromTheBottomRow", {80, 300}, {0, 299}, 320, "", REPORT_OF_80},
         TerminalCase{"SizeReadsZero", {0, 0}, {8, 24}, 30, "prompt$ ", REPORT_OF_80}),
     testing::CaseName());
 

@@ -100,8 +100,8 @@ void TerminalScreen::set_cursor(CursorPosition position) {
     return;
   }
   const auto move_length = [](int count) {
-    return 3 + (count > 1 ? static_cast<int>(Decimal(static_cast<unsigned>(count)).view().size())
-                          : 0);
+    return 3 +
+           (count > 1 ? static_cast<int>(Decimal(static_cast<unsigned>(count)).view().size()) : 0);
   };
   if (column == 0) {
     out_.put("\r");

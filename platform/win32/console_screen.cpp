@@ -82,8 +82,9 @@ bool ConsoleScreen::take_resize() {
 
 void ConsoleScreen::clear_below(CursorPosition from) {
   set_cursor(from);
-  const DWORD cells = static_cast<DWORD>(size_.columns - from.column) +
-                      static_cast<DWORD>(size_.rows - 1 - from.row) * static_cast<DWORD>(size_.columns);
+  const DWORD cells =
+      static_cast<DWORD>(size_.columns - from.column) +
+      static_cast<DWORD>(size_.rows - 1 - from.row) * static_cast<DWORD>(size_.columns);
   DWORD written = 0;
   FillConsoleOutputCharacterW(console_, L' ', cells, cursor_, &written);
   FillConsoleOutputAttribute(console_, kAttribute7, cells, cursor_, &written);
