@@ -7,7 +7,7 @@ namespace mkdrive {
 void ConsoleWriter::start_cursor() {
   take_size();
   const CursorPosition position = screen_.read_cursor();
-  column_ = std::min<std::uint8_t>(position.column, width() - 1);
+  column_ = std::min(position.column, width() - 1);
   row_ = std::min(position.row, bottom_row());
   // A cursor past the width that the writer keeps to is brought back into it, so that the
   // screen's cursor and the tracked one agree from the start.
@@ -39,20 +39,21 @@ void ConsoleWriter::end_line() {
   follow_resize();
   new_line();
   column_ = 0;
-  row_ = std::min<std::uint8_t>(row_ + 1, bottom_row());
+  row_ = std::min(row_ + 1, bottom_row());
   screen_.flush();
 }
 
 void ConsoleWriter::draw_passing(std::string_view text) {
-  const std::uint8_t room = static_cast<std::uint8_t>(width() - column_);
-  const std::uint8_t cells = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), room));
-  const std::uint8_t used = std::max(cells, passing_cells_);
-  for (std::uint8_t cell = 0; cell < used; ++cell) {
-    const char shown = cell < cells ? text[cell] : ' ';
-    if (cell >= passing_cells_ || passing_[cell] != shown) {
-      screen_.set_cursor({static_cast<std::uint8_t>(column_ + cell), row_});
+  const int room = width() - column_;
+  const int cells = static_cast<int>(std::min(text.size(), static_cast<std::size_t>(room)));
+  const int used = std::max(cells, passing_cells_);
+  for (int cell = 0; cell < used; ++cell) {
+    const char shown = cell < cells ? text[static_cast<std::size_t>(cell)] : ' ';
+    const auto at = static_cast<std::size_t>(cell);
+    if (cell >= passing_cells_ || passing_[at] != shown) {
+      screen_.set_cursor({column_ + cell, row_});
       screen_.write_character(static_cast<std::uint8_t>(shown));
-      passing_[cell] = shown;
+      passing_[at] = shown;
     }
   }
   passing_cells_ = used;

@@ -15,8 +15,8 @@ namespace mkdrive {
 // more is shown.
 class ConsoleWriter {
  public:
-  static constexpr std::uint8_t kWidth = 80;
-  static constexpr std::uint8_t kRows = 25;
+  static constexpr int kWidth = 80;
+  static constexpr int kRows = 25;
 
   explicit ConsoleWriter(TextScreen& screen) : screen_(screen) {}
 
@@ -39,7 +39,7 @@ class ConsoleWriter {
     if (!can_place_cursor()) {
       return;
     }
-    const auto text = text_for(static_cast<std::uint8_t>(width() - column_));
+    const auto text = text_for(static_cast<std::size_t>(width() - column_));
     draw_passing(text.view());
   }
   // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
@@ -54,8 +54,8 @@ class ConsoleWriter {
   void take_size();
   // The width and bottom row that the writer keeps to, and whether passing texts are shown: as
   // the screen said, or the PC screen's own where that is the only one.
-  std::uint8_t width() const;
-  std::uint8_t bottom_row() const;
+  int width() const;
+  int bottom_row() const;
   bool can_place_cursor() const;
   // Follows a change of the screen's size, if there was one, and takes a passing text away.
   // Nothing, where the screen never changes its size.
@@ -65,14 +65,15 @@ class ConsoleWriter {
   void draw_passing(std::string_view text);
 
   TextScreen& screen_;
-  std::uint8_t width_ = kWidth;
-  std::uint8_t bottom_row_ = kRows - 1;
-  std::uint8_t column_ = 0;
-  std::uint8_t row_ = 0;
+  // In int, as the screen counts them: a terminal may have more than 255 rows.
+  int width_ = kWidth;
+  int bottom_row_ = kRows - 1;
+  int column_ = 0;
+  int row_ = 0;
   bool can_place_cursor_ = false;
   // What the cells from the tracked column on show of passing texts, and how many they used.
   std::array<char, kWidth> passing_;
-  std::uint8_t passing_cells_ = 0;
+  int passing_cells_ = 0;
 };
 
 }  // namespace mkdrive

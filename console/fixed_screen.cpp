@@ -8,11 +8,11 @@ namespace mkdrive {
 
 void ConsoleWriter::take_size() {}
 
-std::uint8_t ConsoleWriter::width() const {
+int ConsoleWriter::width() const {
   return kWidth;
 }
 
-std::uint8_t ConsoleWriter::bottom_row() const {
+int ConsoleWriter::bottom_row() const {
   return kRows - 1;
 }
 

@@ -12,15 +12,15 @@ void ConsoleWriter::take_size() {
   // at its own width, so that the tracked cursor and the screen's never part.
   can_place_cursor_ = screen_.can_place_cursor();
   const ScreenSize size = screen_.size();
-  width_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.columns, 1, kWidth));
-  bottom_row_ = static_cast<std::uint8_t>(std::clamp<std::uint16_t>(size.rows, 1, 256) - 1);
+  width_ = std::clamp(size.columns, 1, kWidth);
+  bottom_row_ = std::max(size.rows, 1) - 1;
 }
 
-std::uint8_t ConsoleWriter::width() const {
+int ConsoleWriter::width() const {
   return width_;
 }
 
-std::uint8_t ConsoleWriter::bottom_row() const {
+int ConsoleWriter::bottom_row() const {
   return bottom_row_;
 }
 
@@ -36,7 +36,7 @@ void ConsoleWriter::follow_resize() {
   // The screen's cursor rests on the tracked cursor, at the start of any passing text, and
   // stays on that cell whether the terminal rewraps its rows to the new width or cuts them.
   const CursorPosition at = screen_.read_cursor();
-  column_ = std::min<std::uint8_t>(at.column, width_ - 1);
+  column_ = std::min(at.column, width_ - 1);
   row_ = std::min(at.row, bottom_row_);
   if (passing_cells_ > 0) {
     // However the terminal rewrapped the passing text, nothing but it lies from its start on.

@@ -4,16 +4,17 @@
 
 namespace mkdrive {
 
-// A cursor position as the video BIOS takes it: column and row, both 0-based.
+// A cursor position as the video BIOS takes it: column and row, both 0-based. Counted in int,
+// not in the BIOS's bytes, so that a terminal of 300 rows or 500 columns is counted right.
 struct CursorPosition {
-  std::uint8_t column = 0;
-  std::uint8_t row = 0;
+  int column = 0;
+  int row = 0;
   friend constexpr bool operator==(CursorPosition, CursorPosition) = default;
 };
 
 struct ScreenSize {
-  std::uint16_t columns = 80;
-  std::uint16_t rows = 25;
+  int columns = 80;
+  int rows = 25;
 };
 
 // The text screen's own operations, as the PC video BIOS offers them on page 0.

@@ -92,33 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
                   2}),
     testing::CaseName());
 
-TEST(ConsoleWriterTest, EightyCharactersWrapAndLeaveAnEmptyRow) {
-  FakeTextScreen screen({80, 25}, {0, 3});
-  ConsoleWriter console(screen);
-  console.start_cursor();
-  const std::string full(80, 'x');
-  console.show_text(full);
-  EXPECT_EQ(console.cursor(), (CursorPosition{0, 4}));
-  EXPECT_EQ(screen.cursor(), console.cursor());
-  console.end_line();
-  show_lines(console, screen, {"next"});
-  EXPECT_EQ(screen.row(3), full);
-  EXPECT_EQ(screen.row(4), "");
-  EXPECT_EQ(screen.row(5), "next");
-}
-
-TEST(ConsoleWriterTest, WrapOnTheBottomRowScrollsAndGoesOnAtColumnZero) {
-  FakeTextScreen screen({80, 25}, {70, 24});
-  ConsoleWriter console(screen);
-  console.start_cursor();
-  console.show_text("0123456789ABC");
-  EXPECT_EQ(screen.scrolls, 1);
-  EXPECT_EQ(screen.row(23), std::string(70, ' ') + "0123456789");
-  EXPECT_EQ(screen.row(24), "ABC");
-  EXPECT_EQ(console.cursor(), (CursorPosition{3, 24}));
-  EXPECT_EQ(screen.cursor(), console.cursor());
-}
-
 TEST(ConsoleWriterTest, EveryByteTakesOneCellUninterpreted) {
   FakeTextScreen screen;
   ConsoleWriter console(screen);
@@ -228,18 +201,23 @@ struct OtherSizeCase {
   CursorPosition start;
   std::size_t text_length;
   CursorPosition after;
+  // After the end of the line.
+  CursorPosition ended;
   int scrolls;
+  // Rows and their text once the line is ended, where the case says.
+  std::vector<std::pair<int, std::string>> rows = {};
 };
 
 void PrintTo(const OtherSizeCase& c, std::ostream* out) {
-  *out << c.size.columns << 'x' << c.size.rows << " from " << int{c.start.column} << ','
-       << int{c.start.row};
+  *out << c.size.columns << 'x' << c.size.rows << " from " << c.start.column << ',' << c.start.row
+       << ", " << c.text_length << " characters";
 }
 
 class OtherScreenSizeTest : public ::testing::TestWithParam<OtherSizeCase> {};
 
 // Wider screens wrap at 80, narrower ones at their width; every screen scrolls at its own
-// bottom row, so the two cursors never part.
+// bottom row, so the two cursors never part. A line of exactly 80 characters on an 80-column
+// screen wraps, so that an empty row follows it.
 TEST_P(OtherScreenSizeTest, TrackedCursorFollowsTheScreen) {
   const OtherSizeCase& c = GetParam();
   FakeTextScreen screen(c.size, c.start);
@@ -250,19 +228,44 @@ TEST_P(OtherScreenSizeTest, TrackedCursorFollowsTheScreen) {
   EXPECT_EQ(console.cursor(), c.after);
   EXPECT_EQ(screen.cursor(), c.after);
   console.end_line();
-  EXPECT_EQ(console.cursor(), screen.cursor());
+  EXPECT_EQ(console.cursor(), c.ended);
+  EXPECT_EQ(screen.cursor(), c.ended);
   EXPECT_EQ(screen.scrolls, c.scrolls);
+  for (const auto& [row, text] : c.rows) {
+    EXPECT_EQ(screen.row(row), text) << "row " << row;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OtherScreenSizeTest,
-                         ::testing::Values(OtherSizeCase{{132, 50}, {0, 30}, 81, {1, 31}, 0},
-                                           // Past the writer's 80 columns: brought back to 79.
-                                           OtherSizeCase{{132, 50}, {100, 30}, 5, {4, 31}, 0},
-                                           OtherSizeCase{{132, 50}, {0, 49}, 10, {10, 49}, 1},
-                                           OtherSizeCase{{132, 50}, {0, 48}, 160, {0, 49}, 2},
-                                           OtherSizeCase{{40, 25}, {0, 0}, 41, {1, 1}, 0},
-                                           OtherSizeCase{{40, 10}, {30, 9}, 15, {5, 9}, 2},
-                                           OtherSizeCase{{80, 1}, {0, 0}, 85, {5, 0}, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OtherScreenSizeTest,
+    ::testing::Values(
+        OtherSizeCase{
+            {80, 25}, {0, 3}, 80, {0, 4}, {0, 5}, 0, {{3, std::string(80, 'x')}, {4, ""}}},
+        OtherSizeCase{{80, 25},
+                      {70, 24},
+                      13,
+                      {3, 24},
+                      {0, 24},
+                      2,
+                      {{22, std::string(70, ' ') + std::string(10, 'x')}, {23, "xxx"}, {24, ""}}},
+        OtherSizeCase{{132, 50}, {0, 30}, 81, {1, 31}, {0, 32}, 0},
+        // Past the writer's 80 columns: brought back to 79.
+        OtherSizeCase{{132, 50}, {100, 30}, 5, {4, 31}, {0, 32}, 0},
+        OtherSizeCase{{132, 50}, {0, 49}, 10, {10, 49}, {0, 49}, 1},
+        OtherSizeCase{{132, 50}, {0, 48}, 160, {0, 49}, {0, 49}, 2},
+        OtherSizeCase{{40, 25}, {0, 0}, 41, {1, 1}, {0, 2}, 0},
+        OtherSizeCase{{40, 10}, {30, 9}, 15, {5, 9}, {0, 9}, 2},
+        OtherSizeCase{{80, 1}, {0, 0}, 85, {5, 0}, {0, 0}, 2},
+        // Rows and columns past what a byte counts.
+        OtherSizeCase{{80, 300},
+                      {0, 299},
+                      85,
+                      {5, 299},
+                      {0, 299},
+                      2,
+                      {{297, std::string(80, 'x')}, {298, "xxxxx"}}},
+        OtherSizeCase{{80, 300}, {0, 280}, 81, {1, 281}, {0, 282}, 0},
+        OtherSizeCase{{500, 30}, {0, 0}, 81, {1, 1}, {0, 2}, 0}));
 
 }  // namespace
 }  // namespace mkdrive

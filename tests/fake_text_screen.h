@@ -17,6 +17,9 @@ void off_screen_cursor_set(CursorPosition position);
 // terminal's window is: see resize().
 class FakeTextScreen final : public TextScreen {
  public:
+  // A row or column as the cells are counted.
+  static std::size_t index(int at) { return static_cast<std::size_t>(at); }
+
   // A screen that cannot place its cursor stands for one that takes plain lines; it still keeps
   // its cells, so that a run on it can be compared cell for cell.
   explicit FakeTextScreen(ScreenSize size = {}, CursorPosition cursor = {},
@@ -24,8 +27,8 @@ class FakeTextScreen final : public TextScreen {
       : size_(size),
         cursor_(cursor),
         can_place_cursor_(can_place_cursor),
-        cells_(size.rows, std::string(size.columns, ' ')),
-        continues_(size.rows, false) {}
+        cells_(index(size.rows), std::string(index(size.columns), ' ')),
+        continues_(index(size.rows), false) {}
 
   ScreenSize size() override { return size_; }
   CursorPosition read_cursor() override { return reported_cursor.value_or(cursor_); }
@@ -36,16 +39,15 @@ class FakeTextScreen final : public TextScreen {
       off_screen_cursor_set(position);
       return;
     }
-    if (wrap_pending_ &&
-        position == CursorPosition{0, static_cast<std::uint8_t>(cursor_.row + 1)}) {
-      continues_.at(cursor_.row) = true;
+    if (wrap_pending_ && position == CursorPosition{0, cursor_.row + 1}) {
+      continues_.at(index(cursor_.row)) = true;
     }
     wrap_pending_ = false;
     cursor_ = position;
   }
   void write_character(std::uint8_t character) override {
     ++characters_written;
-    cells_.at(cursor_.row).at(cursor_.column) = static_cast<char>(character);
+    cells_.at(index(cursor_.row)).at(index(cursor_.column)) = static_cast<char>(character);
     wrap_pending_ = cursor_.column + 1 == size_.columns;
   }
   void teletype(std::uint8_t control) override {
@@ -53,13 +55,13 @@ class FakeTextScreen final : public TextScreen {
       cursor_.column = 0;
     } else if (control == kLineFeed) {
       // A text that filled its row and goes on in the next one, as a terminal wraps it.
-      continues_.at(cursor_.row) = wrap_pending_ && cursor_.column == 0;
+      continues_.at(index(cursor_.row)) = wrap_pending_ && cursor_.column == 0;
       wrap_pending_ = false;
       if (cursor_.row + 1 < size_.rows) {
         ++cursor_.row;
       } else {
         cells_.erase(cells_.begin());
-        cells_.emplace_back(size_.columns, ' ');
+        cells_.emplace_back(index(size_.columns), ' ');
         continues_.erase(continues_.begin());
         continues_.push_back(false);
         ++scrolls;
@@ -90,12 +92,12 @@ class FakeTextScreen final : public TextScreen {
   void flush() override { frames.push_back({row(cursor_.row), cursor_}); }
 
   // A row's text without its trailing blanks.
-  std::string row(int index) const {
-    const std::string& cells = cells_.at(static_cast<std::size_t>(index));
+  std::string row(int number) const {
+    const std::string& cells = cells_.at(index(number));
     return cells.substr(0, cells.find_last_not_of(' ') + 1);
   }
-  void fill_row(int index, const std::string& text) {
-    cells_.at(static_cast<std::size_t>(index)).replace(0, text.size(), text);
+  void fill_row(int number, const std::string& text) {
+    cells_.at(index(number)).replace(0, text.size(), text);
   }
   CursorPosition cursor() const { return cursor_; }
   const std::vector<std::string>& cells() const { return cells_; }

@@ -108,7 +108,7 @@ TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const int last_percent = ending.passes_finished < 0 ? -1 : ending.passes_finished * 100 / 1024;
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(last_percent + 1));
 
-  const std::size_t width = std::min<std::size_t>(start.size.columns, 80);
+  const std::size_t width = static_cast<std::size_t>(std::min(start.size.columns, 80));
   for (int percent = 0; percent <= last_percent; ++percent) {
     const FakeTextScreen::Frame& frame = frames[static_cast<std::size_t>(percent)];
     // The whole line where it fits; else the name cut and marked, with room for one letter at
@@ -238,7 +238,7 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
     }
     progress.show(passes);
     const unsigned percent = static_cast<unsigned>(passes) * 100 / 1024;
-    const std::size_t room = screen.size().columns - console.cursor().column;
+    const auto room = static_cast<std::size_t>(screen.size().columns - console.cursor().column);
     if (percent != shown && std::to_string(percent).size() + 1 <= room) {
       const std::string row = screen.row(console.cursor().row);
       EXPECT_EQ(row.back(), '%') << "at " << percent << "%: \"" << row << '"';

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "app/run.h"
 #include "case_name.h"
@@ -20,15 +25,16 @@ using testing::FakeTextScreen;
 
 // What a VT100-like terminal does with the bytes that TerminalScreen sends: text, carriage
 // return, line feed (without going back to column 0, as with onlcr off), backspace, and
-// "ESC [ ... H / C / D / J / m". A character in a row's last column leaves the cursor there until
-// the next character, which wraps.
+// "ESC [ ... C / D / J / K / m". Anything else, an absolute move "ESC [ row ; col H" or a
+// question such as "ESC [ 6 n" included, counts as unknown. A character in a row's last column
+// leaves the cursor there until the next character, which wraps.
 class TerminalModel {
  public:
   TerminalModel(ScreenSize size, CursorPosition cursor)
-      : columns_(size.columns),
-        cells_(size.rows, std::string(size.columns, ' ')),
-        column_(cursor.column),
-        row_(cursor.row) {}
+      : columns_(static_cast<std::size_t>(size.columns)),
+        cells_(static_cast<std::size_t>(size.rows), std::string(columns_, ' ')),
+        column_(static_cast<std::size_t>(cursor.column)),
+        row_(static_cast<std::size_t>(cursor.row)) {}
 
   void feed(std::string_view bytes) {
     for (char byte : bytes) {
@@ -43,9 +49,7 @@ class TerminalModel {
     }
     return trimmed;
   }
-  CursorPosition cursor() const {
-    return {static_cast<std::uint8_t>(column_), static_cast<std::uint8_t>(row_)};
-  }
+  CursorPosition cursor() const { return {static_cast<int>(column_), static_cast<int>(row_)}; }
   int unknown_bytes = 0;
 
  private:
@@ -98,27 +102,23 @@ class TerminalModel {
     in_escape_ = false;
     wrap_pending_ = false;
     const char final = escape_.back();
-    std::vector<std::size_t> numbers{0};
-    for (char c : escape_.substr(1, escape_.size() - 2)) {
-      if (c == ';') {
-        numbers.push_back(0);
-      } else {
-        numbers.back() = numbers.back() * 10 + static_cast<std::size_t>(c - '0');
-      }
+    const std::string digits = escape_.substr(1, escape_.size() - 2);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) {
+      ++unknown_bytes;
+      return;
     }
-    const std::size_t count = numbers[0] == 0 ? 1 : numbers[0];
-    if (final == 'H') {
-      row_ = numbers[0] - 1;
-      column_ = numbers.size() > 1 ? numbers[1] - 1 : 0;
-    } else if (final == 'C') {
+    const std::size_t count = digits.empty() ? 1 : std::stoul(digits);
+    if (final == 'C') {
       column_ = std::min(column_ + count, columns_ - 1);
     } else if (final == 'D') {
       column_ -= std::min(column_, count);
-    } else if (final == 'J') {
+    } else if (final == 'J' && digits.empty()) {
       cells_[row_].replace(column_, std::string::npos, columns_ - column_, ' ');
       for (std::size_t row = row_ + 1; row < cells_.size(); ++row) {
         cells_[row].assign(columns_, ' ');
       }
+    } else if (final == 'K' && digits.empty()) {
+      cells_[row_].replace(column_, std::string::npos, columns_ - column_, ' ');
     } else if (final != 'm') {
       ++unknown_bytes;
     }
@@ -140,15 +140,16 @@ class ModelOutput final : public ByteOutput {
 
   void put(std::string_view bytes) override {
     pending_ += bytes;
-    sent += bytes.size();
+    sent += bytes;
   }
   void flush() override {
     model_.feed(pending_);
     pending_.clear();
-    frames.push_back({model_.rows()[model_.cursor().row], model_.cursor()});
+    const CursorPosition cursor = model_.cursor();
+    frames.push_back({model_.rows()[static_cast<std::size_t>(cursor.row)], cursor});
   }
 
-  std::size_t sent = 0;
+  std::string sent;
   std::vector<FakeTextScreen::Frame> frames;
 
  private:
@@ -156,32 +157,80 @@ class ModelOutput final : public ByteOutput {
   std::string pending_;
 };
 
+// A pseudo-terminal that nobody answers for, of the size given, as the run's terminal: the
+// screen reads its size there, as from a user's terminal.
+class SilentTerminal {
+ public:
+  explicit SilentTerminal(ScreenSize size) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return;
+    }
+    tty_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    const winsize window{static_cast<unsigned short>(size.rows),
+                         static_cast<unsigned short>(size.columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &window);
+  }
+  ~SilentTerminal() {
+    close(tty_);
+    close(master_);
+  }
+  SilentTerminal(const SilentTerminal&) = delete;
+  SilentTerminal& operator=(const SilentTerminal&) = delete;
+
+  int tty() const { return tty_; }
+
+ private:
+  int master_ = -1;
+  int tty_ = -1;
+};
+
 struct TerminalCase {
   const char* name;
-  const char* tail;
+  ScreenSize size;  // as the terminal says it; 0 x 0 is taken as 80 x 25
   CursorPosition start;
+  // Lines printed before the run, from the top, and what is left on the cursor's row.
+  int lines_before;
+  std::string prompt;
+  const char* tail;
 };
+
+// A name of 46 letters, whose report takes exactly 80 characters.
+#define REPORT_OF_80 " nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn 1"
 
 class TerminalScreenTest : public ::testing::TestWithParam<TerminalCase> {};
 
-// What the terminal shows, at every flush and at the end, is what the video BIOS would show.
+// On a terminal that is never asked where its cursor is, what the terminal shows at every
+// flush and at the end is what the video BIOS would show from the cursor where the run began,
+// on a screen of the terminal's size.
 TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
   const TerminalCase& c = GetParam();
-  constexpr ScreenSize kSize{80, 25};  // what a terminal without a size (no tty) is taken as
-  TerminalModel model(kSize, c.start);
+  const ScreenSize size = c.size.columns == 0 ? ScreenSize{} : c.size;
+  TerminalModel model(size, {0, 0});
+  for (int line = 0; line < c.lines_before; ++line) {
+    model.feed("line" + std::to_string(line) + "\r\n");
+  }
+  model.feed(c.prompt);
+  ASSERT_EQ(model.cursor(), c.start) << "the case's start";
+  FakeTextScreen screen(size, c.start);
+  for (int row = 0; row <= c.start.row; ++row) {
+    screen.fill_row(row, model.rows()[static_cast<std::size_t>(row)]);
+  }
+
   ModelOutput out(model);
   FakeFileSystem terminal_files;
+  SilentTerminal terminal(c.size);
   {
-    TerminalScreen terminal(out, -1, c.start);
-    run_mkdrive(c.tail, terminal, terminal_files);
+    TerminalScreen terminal_screen(out, terminal.tty());
+    run_mkdrive(c.tail, terminal_screen, terminal_files);
   }
-  FakeTextScreen screen(kSize, c.start);
   FakeFileSystem screen_files;
   run_mkdrive(c.tail, screen, screen_files);
 
   std::vector<std::string> expected;
-  for (std::size_t row = 0; row < kSize.rows; ++row) {
-    expected.push_back(screen.row(static_cast<int>(row)));
+  for (int row = 0; row < size.rows; ++row) {
+    expected.push_back(screen.row(row));
   }
   EXPECT_EQ(model.rows(), expected);
   EXPECT_EQ(model.cursor(), screen.cursor());
@@ -191,93 +240,101 @@ TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
     EXPECT_EQ(out.frames[i].row, screen.frames[i].row) << "at flush " << i;
     EXPECT_EQ(out.frames[i].cursor, screen.frames[i].cursor) << "at flush " << i;
   }
+  // Where the file is made, the progress line was drawn: the frames compared hold it.
+  EXPECT_EQ(std::string_view(c.tail).ends_with(" 1"),
+            std::any_of(out.frames.begin(), out.frames.end(), [](const auto& frame) {
+              return frame.row.find("%") != std::string::npos;
+            }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TerminalScreenTest,
     ::testing::Values(
-        TerminalCase{"FromTheTop", " work 1", {0, 0}},
-        TerminalCase{"FromTheMiddle", " work 1", {40, 10}},
-        TerminalCase{"AtTheBottom", " work 1", {0, 24}},
-        TerminalCase{"LongNameCut",
-                     " abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs 1",
-                     {0, 3}},
-        TerminalCase{"Usage", " work", {12, 5}}),
+        TerminalCase{"FromTheTop", {80, 25}, {0, 0}, 0, "", " work 1"},
+        TerminalCase{"BehindAPromptInTheMiddle",
+                     {80, 25},
+                     {40, 10},
+                     10,
+                     std::string(38, '>') + "$ ",
+                     " work 1"},
+        TerminalCase{"OnTheBottomRowAfterFortyLines", {80, 25}, {0, 24}, 40, "", " work 1"},
+        TerminalCase{
+            "EightyCharacterReportOnTheBottomRow", {80, 25}, {0, 24}, 40, "", REPORT_OF_80},
+        TerminalCase{"Usage", {80, 25}, {12, 5}, 5, "prompt$ one ", " work"},
+        TerminalCase{"FiftyRowsOf120FromRowThirty", {120, 50}, {0, 30}, 30, "", REPORT_OF_80},
+        TerminalCase{"SixtyColumns", {60, 25}, {0, 3}, 3, "", REPORT_OF_80},
+        TerminalCase{
+            "ThreeHundredRowsFromTheBottomRow", {80, 300}, {0, 299}, 320, "", REPORT_OF_80},
+        TerminalCase{"SizeReadsZero", {0, 0}, {8, 24}, 30, "prompt$ ", REPORT_OF_80}),
     testing::CaseName());
 
 struct MoveCase {
   const char* name;
-  CursorPosition from;
-  CursorPosition to;
+  int from;
+  int to;
   const char* bytes;
-};
-
-// The bytes as they are sent, passed on to the model.
-class RecordingOutput final : public ByteOutput {
- public:
-  explicit RecordingOutput(ModelOutput& next) : next_(next) {}
-
-  void put(std::string_view bytes) override {
-    sent += bytes;
-    next_.put(bytes);
-  }
-  void flush() override { next_.flush(); }
-
-  std::string sent;
-
- private:
-  ModelOutput& next_;
 };
 
 class CursorMoveTest : public ::testing::TestWithParam<MoveCase> {};
 
-// Each move is the shortest that the terminal takes, and takes the cursor where it was sent.
+// Each move is the shortest that the terminal takes, stays in the row, and takes the cursor
+// where it was sent.
 TEST_P(CursorMoveTest, SendsTheShortestMove) {
   const MoveCase& c = GetParam();
-  TerminalModel model({120, 120}, c.from);  // room for rows and columns past 100
+  SilentTerminal terminal({120, 40});  // room for columns past 100
+  TerminalModel model({120, 40}, {0, 39});
   ModelOutput out(model);
-  RecordingOutput recorder(out);
-  TerminalScreen terminal(recorder, -1, c.from);
-  recorder.sent.clear();  // the colours that every run begins with
-  terminal.set_cursor(c.to);
-  terminal.flush();
-  EXPECT_EQ(recorder.sent, c.bytes);
-  EXPECT_EQ(model.cursor(), c.to);
+  TerminalScreen screen(out, terminal.tty());
+  screen.set_cursor({c.from, 39});
+  out.sent.clear();  // the colours that every run begins with, and the move to the start
+  screen.set_cursor({c.to, 39});
+  screen.flush();
+  EXPECT_EQ(out.sent, c.bytes);
+  EXPECT_EQ(model.cursor(), (CursorPosition{c.to, 39}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, CursorMoveTest,
-    ::testing::Values(MoveCase{"StaysPut", {7, 3}, {7, 3}, ""},
-                      MoveCase{"BackToTheRowsStart", {50, 3}, {0, 3}, "\r"},
-                      MoveCase{"OneBack", {10, 3}, {9, 3}, "\b"},
-                      MoveCase{"OneOn", {9, 3}, {10, 3}, "\x1b[C"},
-                      MoveCase{"ElevenOn", {0, 3}, {11, 3}, "\x1b[11C"},
-                      MoveCase{"AFewBack", {50, 3}, {45, 3}, "\x1b[5D"},
-                      MoveCase{"FarBackNearTheStart", {50, 3}, {1, 3}, "\r\x1b[C"},
-                      MoveCase{"ToTheLastColumn", {0, 3}, {79, 3}, "\x1b[79C"},
-                      MoveCase{"AnotherRow", {0, 0}, {10, 9}, "\x1b[10;11H"},
-                      MoveCase{"RowAndColumnNine", {0, 0}, {8, 8}, "\x1b[9;9H"},
-                      MoveCase{"RowAndColumnTen", {0, 0}, {9, 9}, "\x1b[10;10H"},
-                      MoveCase{"RowAndColumnEleven", {0, 0}, {10, 10}, "\x1b[11;11H"},
-                      MoveCase{"RowNinetyNine", {0, 0}, {98, 98}, "\x1b[99;99H"},
-                      MoveCase{"RowOneHundred", {0, 0}, {99, 99}, "\x1b[100;100H"},
-                      MoveCase{"NinetyNineOn", {0, 5}, {99, 5}, "\x1b[99C"},
-                      MoveCase{"OneHundredOn", {0, 5}, {100, 5}, "\x1b[100C"},
-                      MoveCase{"TheRowAbove", {4, 11}, {4, 10}, "\x1b[11;5H"}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Moves, CursorMoveTest,
+                         ::testing::Values(MoveCase{"StaysPut", 7, 7, ""},
+                                           MoveCase{"BackToTheRowsStart", 50, 0, "\r"},
+                                           MoveCase{"OneBack", 10, 9, "\b"},
+                                           MoveCase{"OneOn", 9, 10, "\x1b[C"},
+                                           MoveCase{"ElevenOn", 0, 11, "\x1b[11C"},
+                                           MoveCase{"AFewBack", 50, 45, "\x1b[5D"},
+                                           MoveCase{"FarBackNearTheStart", 50, 1, "\r\x1b[C"},
+                                           MoveCase{"ToTheLastColumn", 0, 79, "\x1b[79C"},
+                                           MoveCase{"NinetyNineOn", 0, 99, "\x1b[99C"},
+                                           MoveCase{"OneHundredOn", 0, 100, "\x1b[100C"}),
+                         testing::CaseName());
+
+// After a character in the row's last column terminals differ in where their cursor is, so
+// the next move counts from the row's start.
+TEST(CursorMoveAfterTheLastColumnTest, GoesFromTheRowsStart) {
+  SilentTerminal terminal({40, 10});
+  TerminalModel model({40, 10}, {0, 9});
+  ModelOutput out(model);
+  TerminalScreen screen(out, terminal.tty());
+  screen.set_cursor({39, 9});
+  screen.write_character('x');
+  out.sent.clear();
+  screen.set_cursor({38, 9});
+  screen.flush();
+  EXPECT_EQ(out.sent, "\r\x1b[38C");
+  EXPECT_EQ(model.cursor(), (CursorPosition{38, 9}));
+}
 
 // A 1 MiB run on 80 x 25 costs a slow link little: each percentage is a move along the row, the
 // digits that changed and a carriage return.
 TEST(TerminalScreenBytesTest, AOneMebibyteRunSendsFewBytes) {
+  SilentTerminal terminal({80, 25});
   TerminalModel model({80, 25}, {0, 0});
   ModelOutput out(model);
   FakeFileSystem files;
   {
-    TerminalScreen terminal(out, -1, {0, 0});
-    run_mkdrive(" work 1", terminal, files);
+    TerminalScreen screen(out, terminal.tty());
+    run_mkdrive(" work 1", screen, files);
   }
-  std::printf("bytes sent for a 1 MiB run on 80 x 25: %zu\n", out.sent);
-  EXPECT_LE(out.sent, 1200u);
+  std::printf("bytes sent for a 1 MiB run on 80 x 25: %zu\n", out.sent.size());
+  EXPECT_LE(out.sent.size(), 931u);
 }
 
 }  // namespace

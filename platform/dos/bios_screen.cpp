@@ -12,7 +12,7 @@ constexpr std::uint16_t kPage0Attribute7 = 0x0007;
 
 CursorPosition BiosScreen::read_cursor() {
   const std::uint16_t dx = video_bios(0x0300, kPage0, 0, 0);
-  return {static_cast<std::uint8_t>(dx & 0xFF), static_cast<std::uint8_t>(dx >> 8)};
+  return {dx & 0xFF, dx >> 8};
 }
 
 void BiosScreen::set_cursor(CursorPosition position) {

@@ -13,18 +13,35 @@
 
 namespace {
 
+// What the fill asks between its passes: first the terminal screen stops there where Ctrl-Z
+// asked it to, then whether a signal ends the run.
+class BetweenPasses final : public mkdrive::Interruption {
+ public:
+  BetweenPasses(mkdrive::TerminalScreen& screen, mkdrive::Interruption& signals)
+      : screen_(screen), signals_(signals) {}
+
+  bool requested() override {
+    screen_.stop_if_asked();
+    return signals_.requested();
+  }
+  const char* describe() override { return signals_.describe(); }
+
+ private:
+  mkdrive::TerminalScreen& screen_;
+  mkdrive::Interruption& signals_;
+};
+
 // The text screen is the controlling terminal, never standard output. Where the terminal
 // cannot be driven, the text goes out as plain lines: to the terminal, or to standard output
 // where there is none.
 int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   const mkdrive::ControllingTerminal terminal;
-  // Before the output, so that a late answer is collected once all of the run's text is out.
-  mkdrive::LateAnswer late;
   mkdrive::FdOutput out(terminal.fd() >= 0 ? terminal.fd() : STDOUT_FILENO);
   mkdrive::PosixFileSystem files;
-  if (const auto cursor = mkdrive::ask_cursor(terminal.fd(), late)) {
-    mkdrive::TerminalScreen screen(out, terminal.fd(), *cursor);
-    return mkdrive::run_mkdrive(tail, screen, files, interruption);
+  if (mkdrive::can_drive(terminal.fd())) {
+    mkdrive::TerminalScreen screen(out, terminal.fd());
+    BetweenPasses between_passes(screen, interruption);
+    return mkdrive::run_mkdrive(tail, screen, files, between_passes);
   }
   mkdrive::PlainLineScreen screen(out);
   return mkdrive::run_mkdrive(tail, screen, files, interruption);

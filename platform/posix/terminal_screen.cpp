@@ -1,13 +1,7 @@
 #include "platform/posix/terminal_screen.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
 
-#include <signal.h>
-#include <unistd.h>
-
-#include "platform/posix/fd_output.h"
 #include "platform/posix/signal_handler.h"
 #include "platform/shared/decimal.h"
 #include "platform/shared/plain_line_screen.h"
@@ -16,37 +10,26 @@ namespace mkdrive {
 namespace {
 
 volatile std::sig_atomic_t window_resized = 0;
+volatile std::sig_atomic_t stop_asked = 0;
 
 void note_resize(int) {
   window_resized = 1;
 }
 
-// The one screen driven at a time, which a stop must leave as the shell expects it.
-TerminalScreen* stopping_screen = nullptr;
-
-void stop_in_place(int) {
-  const int saved_errno = errno;
-  stopping_screen->before_stop();
-  // Stopped as the signal itself would stop the run, once it is let through: here, until the
-  // run is continued.
-  std::signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);
-  sigset_t stop{};
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  install_handler(SIGTSTP, stop_in_place);
-  stopping_screen->after_stop();
-  errno = saved_errno;
+void note_stop(int) {
+  stop_asked = 1;
 }
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor)
-    : out_(out), tty_(tty), size_(terminal_size(tty)), at_(cursor) {
+TerminalScreen::TerminalScreen(ByteOutput& out, int tty)
+    : out_(out), tty_(tty), size_(terminal_size(tty)) {
+  // Where the cursor is, is never asked: the writer is given column 0 of the bottom row. No
+  // move is ever sent for that row, which may not be the cursor's: every move stays within the
+  // row, and the row changes only by line feeds. Nor does the column decide anything: the
+  // first text of a run is empty and ends with a line end, after which the column is 0 indeed.
   install_handler(SIGWINCH, note_resize);
-  stopping_screen = this;
-  install_handler(SIGTSTP, stop_in_place);
+  install_handler(SIGTSTP, note_stop);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
 }
 
@@ -55,51 +38,54 @@ TerminalScreen::~TerminalScreen() {
   std::signal(SIGWINCH, SIG_DFL);
 }
 
-void TerminalScreen::before_stop() {
-  // The terminal's cursor rests where any passing text begins, and nothing but that text lies
-  // after it. In the background the row is the shell's.
-  if (placing_ && tcgetpgrp(tty_) == getpgrp()) {
-    write_all(tty_, "\x1b[J");
+void TerminalScreen::stop_if_asked() {
+  // Only where a text begins: the cursor rests at the start of any passing text, and nothing
+  // but that text lies after it.
+  if (stop_asked == 0 || (placing_ && column_ != 0)) {
+    return;
   }
+  stop_asked = 0;
+  // In the background the row is the shell's.
+  if (placing_ && in_foreground(tty_)) {
+    out_.put("\x1b[J");
+  }
+  flush();
   echo_.give_back();
-}
-
-void TerminalScreen::after_stop() {
+  // Stopped as the signal itself would stop the run: here, until the run is continued.
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  install_handler(SIGTSTP, note_stop);
   echo_.take_again();
+  // The shell has written meanwhile and left the cursor at the start of a row; the window may
+  // have changed its size too. The passing text is drawn again from there.
   window_resized = 1;
 }
 
 bool TerminalScreen::take_resize() {
+  stop_if_asked();
   if (window_resized == 0) {
     return false;
   }
   window_resized = 0;
   flush();
   size_ = terminal_size(tty_);
-  if (!placing_) {
-    return true;
-  }
-  // A run sent to the background may not ask: changing the terminal's mode would stop it.
-  // Where the terminal does not say (keys waiting, no answer), where its cursor is is not known.
-  const bool ours = tcgetpgrp(tty_) == getpgrp();
-  if (!ours || !query_cursor(tty_, at_)) {
-    give_up_placing(ours);
-  }
   known_ = false;
+  if (placing_ && !in_foreground(tty_)) {
+    // Sent on with bg: the shell has the terminal and its prompt on the cursor's row, which is
+    // left as it is. From column 0 a line feed alone goes to a new line, with onlcr or without.
+    out_.put("\r\n");
+    flush();
+    placing_ = false;
+  }
   return true;
-}
-
-void TerminalScreen::give_up_placing(bool clear_row) {
-  // From column 0 a line feed alone goes to a new line, with onlcr or without.
-  out_.put(clear_row ? "\r\x1b[K\n" : "\r\n");
-  placing_ = 0;
-  flush();
 }
 
 void TerminalScreen::clear_below(CursorPosition from) {
   if (!placing_) {
     return;
   }
+  // From the start of the passing text; on a terminal that rewrapped it, the clear to the end
+  // of the screen also takes the rows that it was moved to.
   set_cursor(from);
   out_.put("\x1b[J");
 }
@@ -109,45 +95,37 @@ void TerminalScreen::set_cursor(CursorPosition position) {
     plain_.set_cursor(position);
     return;
   }
-  if (known_ && position == at_) {
+  const int column = position.column;
+  if (known_ && column == column_) {
     return;
   }
-  if (known_ && position.row == at_.row) {
-    move_within_row(position.column);
-  } else {
-    // "ESC [ row ; column H", both counted from 1.
-    out_.put("\x1b[");
-    out_.put(Decimal(position.row + 1u).view());
-    out_.put(";");
-    out_.put(Decimal(position.column + 1u).view());
-    out_.put("H");
-  }
-  at_ = position;
-  known_ = true;
-}
-
-void TerminalScreen::move_within_row(std::uint8_t column) {
-  const auto move_length = [](unsigned count) {
-    return 3 + (count > 1 ? Decimal(count).view().size() : 0);
+  const auto move_length = [](int count) {
+    return 3 +
+           (count > 1 ? static_cast<int>(Decimal(static_cast<unsigned>(count)).view().size()) : 0);
   };
   if (column == 0) {
     out_.put("\r");
-  } else if (column + 1 == at_.column) {
+  } else if (!known_) {
+    out_.put("\r");
+    put_move(column, 'C');
+  } else if (column + 1 == column_) {
     out_.put("\b");
-  } else if (column > at_.column) {
-    put_move(column - at_.column, 'C');
-  } else if (move_length(at_.column - column) <= 1 + move_length(column)) {
-    put_move(at_.column - column, 'D');
+  } else if (column > column_) {
+    put_move(column - column_, 'C');
+  } else if (move_length(column_ - column) <= 1 + move_length(column)) {
+    put_move(column_ - column, 'D');
   } else {
     out_.put("\r");
     put_move(column, 'C');
   }
+  column_ = column;
+  known_ = true;
 }
 
-void TerminalScreen::put_move(unsigned count, char final) {
+void TerminalScreen::put_move(int count, char final) {
   out_.put("\x1b[");
   if (count > 1) {
-    out_.put(Decimal(count).view());
+    out_.put(Decimal(static_cast<unsigned>(count)).view());
   }
   out_.put({&final, 1});
 }
@@ -158,8 +136,8 @@ void TerminalScreen::write_character(std::uint8_t character) {
     return;
   }
   put_glyph(out_, character);
-  if (at_.column + 1 < size_.columns) {
-    ++at_.column;
+  if (column_ + 1 < size_.columns) {
+    ++column_;
   } else {
     known_ = false;
   }
@@ -173,13 +151,11 @@ void TerminalScreen::teletype(std::uint8_t control) {
   if (control == kLineFeed) {
     out_.put("\n");
     // With onlcr the terminal also goes back to column 0; from column 0 both ways agree.
-    known_ = known_ && at_.column == 0;
-    if (at_.row + 1 < size_.rows) {
-      ++at_.row;
-    }
+    known_ = known_ && column_ == 0;
   } else {
     out_.put("\r");
-    at_.column = 0;
+    column_ = 0;
+    known_ = true;
   }
 }
 

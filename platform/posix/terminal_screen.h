@@ -9,25 +9,26 @@
 
 namespace mkdrive {
 
-// A terminal that answered where its cursor is, driven as the text screen: every character
-// placed by cursor moves and shown as its PC glyph in the terminal's default colours. A move is
-// sent only where the terminal's cursor is not already there, and as the shortest that says it:
-// within a row a carriage return, a backspace or a relative move, elsewhere an absolute one.
-// When its window is resized (SIGWINCH), it asks the terminal again for its size and cursor;
-// where no answer comes, the cursor is not known any more and placing is given up: the row is
-// cleared, and the rest goes out as plain lines from a new line. Its echo is off while it is
-// driven. Stopped (Ctrl-Z), it takes the progress line away and gives the terminal its mode
-// back; brought back, it asks again where the cursor is, as after a resize, since the shell has
-// written meanwhile.
+// The controlling terminal driven as the text screen, without ever asking it anything: every
+// text but the empty first line of a run begins at column 0 after a line end, so the screen
+// needs no row. It sends only what holds wherever the cursor is: carriage return, line feed
+// (which scrolls at the terminal's own bottom row), moves within the row (backspace,
+// "ESC [ n C", "ESC [ n D") and the clear to the end of the screen, and shows every character
+// as its PC glyph in the terminal's default colours.
+// When its window is resized (SIGWINCH), it takes the new size. Stopped (Ctrl-Z), it takes the
+// progress line away and gives the terminal its mode back; brought back in the foreground it
+// goes on where the shell left the cursor; sent on in the background, it goes on as plain
+// lines from a new line, leaving the shell's row as it is. Its echo is off while it is driven.
 class TerminalScreen final : public TextScreen {
  public:
-  TerminalScreen(ByteOutput& out, int tty, CursorPosition cursor);
+  TerminalScreen(ByteOutput& out, int tty);
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
   ScreenSize size() override { return size_; }
-  CursorPosition read_cursor() override { return placing_ ? at_ : CursorPosition{}; }
+  // The column in the bottom row: see the constructor.
+  CursorPosition read_cursor() override { return {column_, size_.rows - 1}; }
   bool can_place_cursor() override { return placing_; }
   void set_cursor(CursorPosition position) override;
   void write_character(std::uint8_t character) override;
@@ -36,29 +37,23 @@ class TerminalScreen final : public TextScreen {
   bool take_resize() override;
   void clear_below(CursorPosition from) override;
 
-  // From the stop's signal handler: what the shell must find, and what the run takes back.
-  void before_stop();
-  void after_stop();
+  // Stops the run where Ctrl-Z asked for it since the last call; called between passes of the
+  // fill and before each text, never from the signal's handler.
+  void stop_if_asked();
 
  private:
-  // Moves the cursor to the column of its row.
-  void move_within_row(std::uint8_t column);
   // "ESC [ n final", with n left out where it is 1.
-  void put_move(unsigned count, char final);
-  // Takes away what the row shows where the run still has the terminal (in the background the
-  // row is the shell's), and goes on as plain lines from a new line.
-  void give_up_placing(bool clear_row);
+  void put_move(int count, char final);
 
   ByteOutput& out_;
   const int tty_;
   const EchoOff echo_{tty_};
   ScreenSize size_;
-  // Where the terminal's cursor is, while that is known: after a character in a row's last
-  // column terminals differ, so the next move is always sent.
-  CursorPosition at_;
+  // The terminal's cursor column, while that is known: after a character in a row's last
+  // column terminals differ, so the next move goes from column 0.
+  int column_ = 0;
   bool known_ = true;
-  // Read by the stop's signal handler too.
-  volatile std::sig_atomic_t placing_ = 1;
+  bool placing_ = true;
   PlainLineScreen plain_{out_};
 };
 

@@ -39,8 +39,7 @@ CONSOLE_SCREEN_BUFFER_INFO ConsoleScreen::console_info() const {
 
 ScreenSize ConsoleScreen::size_of(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  return {static_cast<std::uint16_t>(std::max<SHORT>(info.dwSize.X, 1)),
-          static_cast<std::uint16_t>(std::clamp(rows, 1, 256))};
+  return {std::max<int>(info.dwSize.X, 1), std::max(rows, 1)};
 }
 
 void ConsoleScreen::read_console() {
@@ -56,8 +55,7 @@ void ConsoleScreen::take_console(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 CursorPosition ConsoleScreen::read_cursor() {
   const int row = std::clamp(cursor_.Y - window_top_, 0, size_.rows - 1);
-  return {static_cast<std::uint8_t>(std::min<SHORT>(cursor_.X, 255)),
-          static_cast<std::uint8_t>(row)};
+  return {cursor_.X, row};
 }
 
 void ConsoleScreen::set_cursor(CursorPosition position) {
@@ -84,8 +82,9 @@ bool ConsoleScreen::take_resize() {
 
 void ConsoleScreen::clear_below(CursorPosition from) {
   set_cursor(from);
-  const DWORD cells = static_cast<DWORD>(size_.columns - from.column) +
-                      static_cast<DWORD>(size_.rows - 1 - from.row) * size_.columns;
+  const DWORD cells =
+      static_cast<DWORD>(size_.columns - from.column) +
+      static_cast<DWORD>(size_.rows - 1 - from.row) * static_cast<DWORD>(size_.columns);
   DWORD written = 0;
   FillConsoleOutputCharacterW(console_, L' ', cells, cursor_, &written);
   FillConsoleOutputAttribute(console_, kAttribute7, cells, cursor_, &written);

@@ -10,7 +10,6 @@ import shutil
 import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import time
@@ -19,9 +18,9 @@ import unittest
 
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, report
 from harness import mount_small_disk, read_text, wait_for_text, wait_until
+from vt100 import Vt100
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
-SLOW_LINK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_link.py")
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
 # few on a busy one: waits for its end are that long, and end as soon as it does.
 LONG_FILL_SECONDS = 300
@@ -154,31 +153,55 @@ class SmallDiskTest(WorkFolder):
         self.assertEqual(os.listdir(disk), [])
 
 
-def keys_waiting(tty_side):
-    """How many bytes wait to be read from the terminal's tool side."""
-    return struct.unpack("i", fcntl.ioctl(tty_side, termios.FIONREAD, bytes(4)))[0]
+# The name whose report takes exactly 80 characters.
+NAME_80 = "n" * 46
+# Pseudo-terminals that nobody answers for, as a terminal over a slow link, on a serial line or
+# without a cursor report is: (name, size that the terminal says as columns and rows, lines
+# printed before the run, what is left behind them on the cursor's row, the command line, and
+# what the terminal must show afterwards: rows from the first one given on, and the cursor).
+SILENT_TERMINALS = [
+    ("from the top", (80, 25), 0, "", ["work", "1"],
+     (0, BANNER + [report("work.adf", "1"), ""]), (0, 5)),
+    ("behind a prompt at column 40 in the middle", (80, 25), 10, ">" * 38 + "$ ", ["work", "1"],
+     (9, ["line9", ">" * 38 + "$", "", BANNER[2], BANNER[3], report("work.adf", "1"), ""]),
+     (0, 15)),
+    ("on the bottom row after 40 lines", (80, 25), 40, "", ["work", "1"],
+     (18, ["line39", "", "", BANNER[2], BANNER[3], report("work.adf", "1"), ""]), (0, 24)),
+    ("an 80-character report wrapping on the bottom row", (80, 25), 40, "", [NAME_80, "1"],
+     (17, ["line39", "", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
+     (0, 24)),
+    ("50 rows of 120 columns from row 30", (120, 50), 30, "", [NAME_80, "1"],
+     (29, ["line29", "", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
+     (0, 36)),
+    ("60 columns", (60, 25), 0, "", [NAME_80, "1"],
+     (0, BANNER + [report(NAME_80 + ".adf", "1")[:60], report(NAME_80 + ".adf", "1")[60:], ""]),
+     (0, 6)),
+    ("300 rows from the bottom row", (80, 300), 320, "", [NAME_80, "1"],
+     (292, ["line319", "", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
+     (0, 299)),
+    # A serial line, or `script` run with no terminal around it: taken as 80 x 25.
+    ("a size that reads 0 x 0", (0, 0), 30, "prompt$ ", [NAME_80, "1"],
+     (17, ["line29", "prompt$", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
+     (0, 24)),
+]
 
-
-def tiocsti_refused():
-    """Whether the kernel refuses this user TIOCSTI: Linux 6.2 and later can turn it off for all
-    but the administrator."""
-    setting = "/proc/sys/dev/tty/legacy_tiocsti"
-    return os.geteuid() != 0 and os.path.exists(setting) and read_text(setting).strip() == "0"
+# Escape sequences that no run may send: the cursor question and an absolute move.
+QUESTION_OR_ABSOLUTE_MOVE = re.compile(rb"\x1b\[6n|\x1b\[[0-9;]*H")
 
 
 class PseudoTerminalTest(WorkFolder):
-    """The tool on a pseudo-terminal that the test plays itself: it answers the cursor query
-    with the reply it is given, or not at all."""
+    """The tool on a pseudo-terminal that nobody answers for, its bytes shown by the tests' own
+    VT100 model (tmux cannot stand in: it answers whatever it is asked)."""
 
-    def start_on_pty(self, command, env, typed_before=b""):
-        """Starts the command with a new pseudo-terminal as its controlling terminal, after the
-        keys typed_before; gives the process, the terminal's two sides and its mode before the
-        start."""
+    def start_on_pty(self, command, env, size=(80, 25), typed_before=b""):
+        """Starts the command with a new pseudo-terminal of size (columns, rows) as its
+        controlling terminal, after the keys typed_before; gives the process, the terminal's two
+        sides and its mode before the start."""
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
         self.addCleanup(os.close, slave)
         slave_name = os.ttyname(slave)
-        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", size[1], size[0], 0, 0))
         mode = termios.tcgetattr(master)
         if typed_before:
             os.write(master, typed_before)
@@ -186,12 +209,13 @@ class PseudoTerminalTest(WorkFolder):
                                 stdin=subprocess.DEVNULL, start_new_session=True,
                                 # a session leader's first terminal is its own
                                 preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
+        self.addCleanup(tool.kill)
         return tool, master, slave, mode
 
     def watch(self, tool, master, on_output):
         """Reads what the tool shows on the terminal until it has ended and all of it is read;
         after each read, and every 50 ms while nothing comes (then with b""), on_output(chunk,
-        shown) may answer or type. Gives all that was shown."""
+        shown, master) may type or resize. Gives all that was shown."""
         shown = b""
         while True:
             chunk = b""
@@ -200,217 +224,141 @@ class PseudoTerminalTest(WorkFolder):
                 shown += chunk
             elif tool.poll() is not None:
                 return shown
-            on_output(chunk, shown)
+            on_output(chunk, shown, master)
 
-    def run_on_pty(self, args, term="xterm", reply=None, wrapper=(), reply_after=0,
-                   typed_before=b""):
+    def run_on_pty(self, args, term="xterm", size=(80, 25), wrapper=(), typed_before=b"",
+                   on_output=lambda *_: None):
         """Runs the tool with the pseudo-terminal as its controlling terminal, which must end
         in the mode it began in; gives the exit code, what reached the terminal, what reached
-        standard output, and the terminal."""
+        standard output, and the terminal's two sides."""
         env = {name: value for name, value in os.environ.items() if name != "TERM"}
         if term is not None:
             env["TERM"] = term
         if wrapper:
             # LeakSanitizer cannot run under a tracer; the sanitizer build is traced too.
             env["ASAN_OPTIONS"] = "detect_leaks=0"
-        tool, master, slave, mode = self.start_on_pty([*wrapper, TOOL, *args], env, typed_before)
-        reply_at = None
-
-        def answer(chunk, _):
-            nonlocal reply_at
-            if reply is not None and b"\x1b[6n" in chunk:
-                reply_at = time.monotonic() + reply_after
-            if reply_at is not None and time.monotonic() >= reply_at:
-                os.write(master, reply)
-                reply_at = None
-
-        shown = self.watch(tool, master, answer)
-        if reply_at is not None:
-            # Later than the tool's run: the reply comes after it ended.
-            time.sleep(max(reply_at - time.monotonic(), 0))
-            os.write(master, reply)
+        tool, master, slave, mode = self.start_on_pty([*wrapper, TOOL, *args], env, size,
+                                                      typed_before)
+        shown = self.watch(tool, master, on_output)
         out, _ = tool.communicate(timeout=30)
         self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
         return tool.returncode, shown, out, (master, slave)
 
-    def test_plain_lines_on_a_terminal_that_does_not_answer(self):
-        started = time.monotonic()
-        code, shown, out, (master, _) = self.run_on_pty(["work", "1"])
-        elapsed = time.monotonic() - started
-        self.assertEqual((code, out), (0, b""))
-        # The tool waits half a second for the answer, and collects a late one until 2 s after
-        # the question, no longer.
-        self.assertLess(elapsed, 3)
-        self.assertTrue(shown.startswith(b"\x1b[6n"), shown)
-        lines = shown[4:].decode().replace("\r\n", "\n").split("\n")
-        self.assertEqual(lines, BANNER + [report("work.adf", "1"), ""])
+    def test_screen_as_the_pc_would_show_it(self):
+        # Every text after the empty first line begins at column 0 after a line end, so a
+        # terminal that is never asked where its cursor is ends as the PC's screen would.
+        for name, size, lines, prompt, args, (first, rows), cursor in SILENT_TERMINALS:
+            with self.subTest(name):
+                code, shown, out, _ = self.run_on_pty(args, size=size)
+                self.assertEqual((code, out), (0, b""))
+                self.assertIsNone(QUESTION_OR_ABSOLUTE_MOVE.search(shown), shown)
+                # Driven as a screen: the progress line was drawn.
+                self.assertIn(b"Making ", shown)
+                model = Vt100(*(size if size[0] else (80, 25)),
+                              lines=[f"line{i}" for i in range(lines)])
+                model.feed(prompt.encode())
+                model.feed(shown)
+                self.assertEqual(model.screen()[first:first + len(rows)], rows)
+                self.assertEqual(set(model.screen()[first + len(rows):]) - {""}, set())
+                self.assertEqual(model.cursor(), cursor)
+                self.assertEqual(model.unknown, [])
+                os.remove(self.path(args[0] + ".adf"))
+
+    def test_progress_line_shows_live(self):
+        os.symlink("/dev/null", self.path("big.adf"))
+        model = Vt100(80, 25)
+        seen = []
+
+        def draw(chunk, *_):
+            model.feed(chunk)
+            percent = progress_percent(model.screen()[4], "big.adf")
+            if percent is not None and model.cursor() == (0, 4) and percent not in seen:
+                seen.append(percent)
+
+        code, shown, _, _ = self.run_on_pty(["big", "1000"], on_output=draw)
+        self.assertEqual(code, 0)
+        self.assertGreaterEqual(len(seen), 2, f"no rising percentage was seen: {seen}")
+        self.assertEqual(seen, sorted(seen))
+        self.assertEqual(model.screen(), BANNER + [report("big.adf", "1000")] + [""] * 20)
+        self.assertEqual(model.cursor(), (0, 5))
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_asks_the_terminal_nothing_and_waits_for_nothing(self):
+        # Through a resize too, after which the terminal was once asked again.
+        os.symlink("/dev/null", self.path("big.adf"))
+        trace = self.path("trace")
+        calls = ("trace=openat,read,readv,pread64,ioctl,poll,ppoll,select,pselect6,epoll_wait,"
+                 "epoll_pwait,nanosleep,clock_nanosleep")
+        resized = False
+
+        def resize(_, shown, master):
+            nonlocal resized
+            if not resized and b"Making" in shown:
+                fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 40, 0, 0))
+                resized = True
+
+        code, shown, _, _ = self.run_on_pty(
+            ["big", "40"], wrapper=["strace", "-f", "--seccomp-bpf", "-e", calls, "-o", trace],
+            on_output=resize)
+        self.assertEqual(code, 0)
+        self.assertTrue(resized, "no progress was drawn")
+        self.assertIsNone(QUESTION_OR_ABSOLUTE_MOVE.search(shown), shown)
+        # Taken from the start of the line, and drawn again for 40 columns.
+        self.assertIn(b"\r\x1b[J", shown)
+        text = read_text(trace)
+        tty = re.search(r'openat\(AT_FDCWD, "/dev/tty", [^)]*\) = (\d+)\n', text)
+        self.assertIsNotNone(tty, text)
+        fd = tty.group(1)
+        # From the opening of the terminal on, which the run keeps open to its end.
+        for line in text[tty.end():].split("\n"):
+            call = re.match(r"\d+ +(\w+)\((\d*)", line)
+            if not call:
+                continue
+            name, first = call.groups()
+            self.assertFalse(name in ("read", "readv", "pread64") and first == fd, line)
+            self.assertNotIn(name, ("poll", "ppoll", "select", "pselect6", "epoll_wait",
+                                    "epoll_pwait", "nanosleep", "clock_nanosleep"), line)
+            self.assertNotIn("TIOCSTI", line)
+            self.assertNotIn("FIONREAD", line)
 
     def test_dumb_terminal_gets_plain_lines_and_no_escape_byte(self):
         for term in (None, "", "dumb"):
             with self.subTest(term=term):
-                code, shown, out, _ = self.run_on_pty(["work", "1"], term=term,
-                                                      reply=b"\x1b[1;1R")
+                code, shown, out, _ = self.run_on_pty(["work", "1"], term=term)
                 self.assertEqual((code, out), (0, b""))
                 self.assertNotIn(b"\x1b", shown)
                 self.assertEqual(shown.decode().split("\r\n"),
                                  BANNER + [report("work.adf", "1"), ""])
 
-    def shell_side(self, slave):
-        """The terminal as the shell would read it next: in raw mode, so that no line end is
-        waited for."""
+    def keys_for_the_shell(self, slave):
+        """What the shell would read next, in raw mode so that no line end is waited for."""
         mode = termios.tcgetattr(slave)
         tty.setraw(slave, termios.TCSANOW)
         self.addCleanup(termios.tcsetattr, slave, termios.TCSANOW, mode)
-        return slave
-
-    def keys_for_the_shell(self, slave):
-        """What the shell would read next."""
-        self.assertTrue(select.select([self.shell_side(slave)], [], [], 5)[0], "no key came back")
+        self.assertTrue(select.select([slave], [], [], 5)[0], "no key came back")
         return os.read(slave, 100)
 
-    def test_keys_typed_before_the_answer_go_back_to_the_terminal(self):
-        # They are read with the answer and can only be put back, through TIOCSTI.
-        if tiocsti_refused():
-            self.skipTest("the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti = 0), so keys "
-                          "typed before the answer cannot go back")
-        code, shown, _, (_, slave) = self.run_on_pty(["work", "1"], reply=b"ls\x1b[A\x1b[3;1R")
-        self.assertEqual(code, 0)
-        self.assertIn(report("work.adf", "1").encode(), shown)
-        self.assertEqual(self.keys_for_the_shell(slave), b"ls\x1b[A")
-
-    def nothing_for_the_shell(self, slave):
-        if select.select([self.shell_side(slave)], [], [], 0.3)[0]:
-            self.fail(f"the shell would read {os.read(slave, 100)!r}")
-
-    def test_a_late_answer_is_collected(self):
-        # In 0.8 s: too late to place the cursor, so plain lines; the answer itself is taken out
-        # before the tool ends, echoed nowhere, and keys typed around it are left as typed.
-        for reply, keys in ((b"\x1b[3;1R", b""), (b"ab\x1b[3;1Rcd", b"abcd")):
-            with self.subTest(reply=reply):
-                started = time.monotonic()
-                code, shown, out, (_, slave) = self.run_on_pty(["work", "1"], reply=reply,
-                                                               reply_after=0.8)
-                self.assertLess(time.monotonic() - started, 3)
-                self.assertEqual((code, out), (0, b""))
-                self.assertEqual(shown[4:].decode().replace("\r\n", "\n").split("\n"),
-                                 BANNER + [report("work.adf", "1"), ""])
-                if keys and tiocsti_refused():
-                    continue
-                if keys:
-                    self.assertEqual(self.keys_for_the_shell(slave), keys)
-                else:
-                    self.nothing_for_the_shell(slave)
-
-    def test_an_answer_after_the_run_reaches_the_shell(self):
-        # After 3 s the tool has ended: what comes then is the shell's, as the README says.
-        code, _, out, (_, slave) = self.run_on_pty(["work", "1"], reply=b"\x1b[3;1R",
-                                                   reply_after=3)
-        self.assertEqual((code, out), (0, b""))
-        self.assertEqual(self.keys_for_the_shell(slave), b"\x1b[3;1R")
-
-    def test_no_question_while_keys_are_waiting(self):
-        # Keys typed before the tool starts are the shell's: nothing may be mixed with them.
-        code, shown, out, (_, slave) = self.run_on_pty(["work", "1"], reply=b"\x1b[1;1R",
-                                                       typed_before=b"ls\r")
-        self.assertEqual((code, out), (0, b""))
-        self.assertNotIn(b"\x1b[6n", shown)
-        self.assertIn(report("work.adf", "1").encode(), shown)
-        # As the shell reads them: the terminal took the carriage return as a line end.
-        self.assertEqual(self.keys_for_the_shell(slave), b"ls\n")
-
-    def test_keys_typed_to_a_terminal_that_never_answers_reach_the_shell(self):
-        if tiocsti_refused():
-            self.skipTest("the kernel refuses TIOCSTI (dev.tty.legacy_tiocsti = 0), so keys "
-                          "read while the answer was awaited cannot go back")
-        code, _, out, (_, slave) = self.run_on_pty(["work", "1"], reply=b"pwd\r",
-                                                   reply_after=0.2)
-        self.assertEqual((code, out), (0, b""))
-        # Handed back in the shell's mode, where the carriage return is taken as a line end.
-        self.assertEqual(self.keys_for_the_shell(slave), b"pwd\n")
-
-    def test_a_resize_that_is_not_answered_ends_in_plain_lines(self):
-        # The terminal answers at the start, then not after its window is resized, or is not
-        # asked again for keys typed during the fill: the cursor is not known any more, so the
-        # row is cleared and the report comes on a new line, never over earlier text.
-        for typed in (b"", b"ls\r"):
-            with self.subTest(typed=typed):
-                self.resize_with_no_answer(typed)
-
-    def resize_with_no_answer(self, typed):
-        big = self.path("big.adf")
-        if not os.path.lexists(big):
-            os.symlink("/dev/null", big)
-        tool, master, slave, _ = self.start_on_pty([TOOL, "big", "1000"],
-                                                   {**os.environ, "TERM": "xterm"})
-        questions = 0
-        resized_at = None
-
-        def answer_once_and_resize(chunk, shown):
-            nonlocal questions, resized_at
-            if b"\x1b[6n" in chunk:
-                questions += 1
-                if questions == 1:
-                    os.write(master, b"\x1b[1;1R")
-            if resized_at is None and b"Making" in shown:
-                if typed:
-                    os.write(master, typed)
-                    # A pseudo-terminal passes keys on later: not before they wait for the tool.
-                    self.assertTrue(wait_until(lambda: keys_waiting(slave), bool, 10),
-                                    "the typed keys never reached the tool's terminal")
-                fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 40, 0, 0))
-                resized_at = len(shown)
-
-        shown = self.watch(tool, master, answer_once_and_resize)
-        tool.communicate(timeout=30)
-        self.assertEqual(tool.returncode, 0)
-        self.assertIsNotNone(resized_at, "no progress was drawn")
-        line = report("big.adf", "1000").encode()
-        given_up = b"\r\x1b[K\r\n" + line[:40] + b"\r\n" + line[40:] + b"\r\n"
-        if typed:
-            self.assertEqual(questions, 1)
-            self.assertTrue(shown.endswith(given_up), shown[-200:])
-            self.assertGreaterEqual(shown.rindex(given_up), resized_at)
-            self.assertNotIn(b"ls", shown)
-            self.assertEqual(self.keys_for_the_shell(slave), b"ls\n")
-        else:
-            self.assertEqual(questions, 2)
-            self.assertEqual(shown[shown.rindex(b"\x1b[6n") + 4:], given_up)
-
-    def test_keys_typed_during_the_fill_are_not_echoed_and_wait_for_the_shell(self):
-        # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
+    def test_keys_typed_before_and_during_the_run_reach_the_shell_as_typed(self):
+        # Enter included: echoed during the fill, it would move the terminal's cursor under the
+        # tool's feet; nothing reads the keys, on any kernel.
         os.symlink("/dev/null", self.path("big.adf"))
-        tool, master, slave, _ = self.start_on_pty([TOOL, "big", "4000"],
-                                                   {**os.environ, "TERM": "xterm"})
         typed = False
 
-        def answer_and_type(chunk, shown):
+        def type_during_the_fill(_, shown, master):
             nonlocal typed
-            if b"\x1b[6n" in chunk:
-                os.write(master, b"\x1b[1;1R")
             if not typed and b"%" in shown:
-                os.write(master, b"echo typed\r")
+                os.write(master, b"pwd\r")
                 typed = True
 
-        shown = self.watch(tool, master, answer_and_type)
-        tool.communicate(timeout=30)
-        self.assertEqual(tool.returncode, 0)
+        code, shown, out, (_, slave) = self.run_on_pty(["big", "1000"], typed_before=b"ls\r",
+                                                       on_output=type_during_the_fill)
+        self.assertEqual((code, out), (0, b""))
         self.assertTrue(typed, "no progress was drawn")
-        self.assertNotIn(b"typed", shown)
-        self.assertTrue(shown.rstrip(b"\r\n").endswith(report("big.adf", "4000").encode()),
+        self.assertNotIn(b"pwd", shown)
+        self.assertTrue(shown.rstrip(b"\r\n").endswith(report("big.adf", "1000").encode()),
                         shown[-200:])
-        self.assertEqual(self.keys_for_the_shell(slave), b"echo typed\n")
-
-    def test_keys_typed_after_the_answer_are_left_in_the_terminal(self):
-        # Under strace, where it is there, to see that they were not read and put back.
-        trace = self.path("trace")
-        wrapper = ["strace", "-e", "trace=ioctl", "-o", trace] if shutil.which("strace") else []
-        code, shown, _, (_, slave) = self.run_on_pty(["work", "1"], reply=b"\x1b[3;1Rpwd\r",
-                                                     wrapper=wrapper)
-        self.assertEqual(code, 0)
-        self.assertIn(report("work.adf", "1").encode(), shown)
-        self.assertEqual(self.keys_for_the_shell(slave), b"pwd\r")
-        if wrapper:
-            self.assertNotIn("TIOCSTI", read_text(trace))
+        # As the shell reads them: the terminal took each carriage return as a line end.
+        self.assertEqual(self.keys_for_the_shell(slave), b"ls\npwd\n")
 
 
 class Terminal:
@@ -449,17 +397,10 @@ class Terminal:
                   "sh " + script)
         return rc
 
-    def start_shell(self, link_delay=None, shell="bash"):
-        """Starts an interactive shell in the pane, bash or dash, as a user's own; with
-        link_delay, at the far end of a link that takes that many seconds to bring each key."""
-        shell = f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' {SHELLS[shell]}"
-        if link_delay is not None:
-            shell = f"'{sys.executable}' '{SLOW_LINK}' {link_delay} {shell}"
+    def start_shell(self, shell="bash"):
+        """Starts an interactive shell in the pane, bash or dash, as a user's own."""
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
-                  shell)
-        if link_delay is not None:
-            # Keys typed before the link is up would be the pane's own, not the shell's.
-            self.wait_for_screen(lambda rows, _: rows[0] == "$", "the prompt")
+                  f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' {SHELLS[shell]}")
 
     def type(self, line):
         self.tmux("send-keys", "-t", "t", "-l", line)
@@ -864,79 +805,6 @@ class TypeAheadTest(WorkFolder):
         self.assertEqual(rows[6], "typed")
 
 
-def set_link(delay_file, delay):
-    """Sets what slow_link.py reads for each key, in one step so that it never reads half."""
-    with open(delay_file + ".new", "w") as f:
-        f.write(delay)
-    os.replace(delay_file + ".new", delay_file)
-
-
-@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
-class SlowLinkTest(WorkFolder):
-    """A shell at the far end of a slow link, which brings each key, and so the terminal's
-    answer to the cursor question, late. From the start 0.8 s late: too late to place the
-    cursor, so plain lines, and the answer when it comes is taken out before the shell can see
-    it. Slowed down during a fill: the answer after a resize is waited for, or never comes."""
-
-    def test_the_late_answer_never_reaches_the_shell(self):
-        terminal = Terminal(self, 80, 25)
-        terminal.start_shell(link_delay=0.8)
-        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' work 1")
-        line = report("work.adf", "1")
-        terminal.wait_for_screen(lambda rows, _: rows[4:6] == (line, "$"), "the report")
-        terminal.type("echo after")
-        rows = terminal.wait_for_screen(lambda rows, _: "after" in rows, "the typed line's output")
-        self.assertEqual(list(rows[:8]), BANNER + [line, "$ echo after", "after", "$"])
-        self.assertEqual(set(rows[8:]), {""})
-
-    def test_keys_typed_after_the_answer_wait_for_the_shell(self):
-        os.symlink("/dev/null", self.path("big.adf"))
-        terminal = Terminal(self, 80, 25)
-        terminal.start_shell(link_delay=0.8)
-        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 2000")
-        terminal.wait_for_screen(lambda rows, _: rows[3] == BANNER[3], "the banner")
-        terminal.type("echo typed")
-        rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output",
-                                        seconds=LONG_FILL_SECONDS)
-        self.assertEqual(list(rows[:8]),
-                         BANNER + [report("big.adf", "2000"), "$ echo typed", "typed", "$"])
-        self.assertEqual(set(rows[8:]), {""})
-
-    def resize_on_a_link_that_slows_down(self, link):
-        """Starts a long fill over a link without delay and, once its progress line shows,
-        makes the link as link says and narrows the window to 60 columns; gives the settled
-        screen once a line typed after the run has run, and the report as wrapped at 60."""
-        os.symlink("/dev/null", self.path("big.adf"))
-        delay = os.path.join(self.dir, "link-delay")
-        set_link(delay, "0")
-        terminal = Terminal(self, 80, 25)
-        terminal.start_shell(link_delay=delay)
-        terminal.type(f"cd '{self.dir}'; clear; '{TOOL}' big 4000; echo $? > status")
-        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], "big.adf") is not None,
-                                 "the progress line", settle=False)
-        set_link(delay, link)
-        terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
-        self.assertFalse(os.path.exists(self.path("status")), "the fill ended before the resize")
-        self.assertEqual(wait_for_text(self.path("status"), LONG_FILL_SECONDS), "0\n")
-        set_link(delay, "0")
-        terminal.type("echo after")
-        rows = terminal.wait_for_screen(lambda rows, _: "after" in rows, "the typed line's output")
-        line = report("big.adf", "4000")
-        return rows, [line[:60], line[60:]]
-
-    def test_a_resize_answered_late_keeps_the_report_below_the_banner(self):
-        # 0.8 s: later than the start's half second, within the bound that a terminal known to
-        # answer is given after a resize.
-        rows, wrapped = self.resize_on_a_link_that_slows_down("0.8")
-        self.assertEqual(list(rows[:9]), BANNER + wrapped + ["$ echo after", "after", "$"])
-
-    def test_a_resize_never_answered_puts_the_report_on_a_new_line(self):
-        # The progress line is taken away and the report comes below it, never over it.
-        rows, wrapped = self.resize_on_a_link_that_slows_down("lost")
-        self.assertEqual(list(rows[:10]),
-                         BANNER + [""] + wrapped + ["$ echo after", "after", "$"])
-
-
 # Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.
 LONG_FILL = ["big", "4000"]
 
@@ -1028,27 +896,6 @@ class InterruptWithoutTerminalTest(WorkFolder):
                       [failure("disk/big.adf", "Terminated"),
                        failure("disk/big.adf", "No space left on device")])
         self.assertEqual(os.listdir(disk), ["pad"])
-
-    def test_interrupt_before_the_file_exists(self):
-        # The tool waits for a terminal that never answers where its cursor is: a signal in
-        # that time ends the run before any file is made, the terminal's mode as it was.
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        # Held open here too, so that the query can be read before the tool has the terminal.
-        self.addCleanup(os.close, slave)
-        slave_name = os.ttyname(slave)
-        mode = termios.tcgetattr(master)
-        tool = subprocess.Popen([TOOL, "work", "1"], cwd=self.dir, stdout=subprocess.PIPE,
-                                stdin=subprocess.DEVNULL, start_new_session=True,
-                                env={**os.environ, "TERM": "xterm"},
-                                preexec_fn=lambda: os.close(os.open(slave_name, os.O_RDWR)))
-        self.addCleanup(tool.kill)
-        self.assertEqual(os.read(master, 4), b"\x1b[6n")
-        tool.send_signal(signal.SIGINT)
-        tool.communicate(timeout=10)
-        self.assertEqual(tool.returncode, -signal.SIGINT)
-        self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
-        self.assertEqual(os.listdir(self.dir), [])
 
 
 if __name__ == "__main__":
