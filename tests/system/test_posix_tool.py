@@ -421,7 +421,7 @@ class Terminal:
         self.start_shell(shell=shell)
         self.type(f"cd '{self.test.dir}'; clear; {first}'{TOOL}' {' '.join(args)}")
         return self.wait_for_screen(
-            lambda rows, _: progress_percent(rows[4], args[0] + ".adf") is not None,
+            lambda rows, _: any(progress_percent(r, args[0] + ".adf") is not None for r in rows),
             "the progress line", settle=False)
 
     def run_in_background(self, args):
@@ -701,6 +701,32 @@ class ResizeTest(WorkFolder):
         self.assertEqual(wait_for_text(self.path("status"), LONG_FILL_SECONDS), "0\n")
         terminal.tmux("kill-server")
 
+    def test_narrowed_mid_fill_leaves_nothing_below_the_progress_line(self):
+        # tmux rewraps the line drawn for 80 columns into two rows of 40; the tool clears from
+        # the line's start downward and draws it again for 40 columns, so that while the fill
+        # goes on nothing of the old line is left below it.
+        name = "abcdefghijklmnopqrstuvwxyzabcd"
+        os.symlink("/dev/null", self.path(name + ".adf"))
+        terminal = Terminal(self, 80, 25)
+        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "4000"])
+        terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], name + ".adf")
+                                 is not None, "the progress line", settle=False)
+        terminal.tmux("resize-window", "-t", "t", "-x", "40", "-y", "25")
+        terminal.columns = 40
+        # The banner's rows as the pane rewrapped them, then the line at the cursor.
+        drawn = re.compile(r"Making [a-z]+~: \d{1,2}%")
+        seen = wait_until(terminal.snapshot,
+                          lambda seen: seen[1][0] == 0 and drawn.fullmatch(seen[0][seen[1][1]])
+                          and len(seen[0][seen[1][1]]) <= 40, 60)
+        if seen is None:
+            self.fail("the pane never showed the line drawn for 40 columns:\n" +
+                      "\n".join(terminal.screen()))
+        rows, (_, at) = seen
+        self.assertFalse(os.path.exists(rc), "the fill ended before the screen was read")
+        self.assertTrue("".join(rows[:at]).endswith("MIT License."), rows)
+        self.assertEqual(set(rows[at + 1:]), {""}, rows)
+        terminal.tmux("kill-server")
+
     def test_narrowed_with_a_long_name(self):
         # The progress line after the resize is cut for the new width, as for a run at that
         # width from the start: the name with "~", then the percentage.
@@ -745,33 +771,63 @@ class StopTest(WorkFolder):
     def test_stopped_and_brought_back(self):
         # Ctrl-Z, then fg: while the run is stopped the shell has the terminal in the mode it
         # was in, echo included, and no progress line is left; back in the foreground the run
-        # goes on below what the shell wrote, and ends as any run.
+        # goes on below what the shell wrote, and ends as any run. At 40 columns the report
+        # takes two rows, the second below the first, never over what the shell wrote.
         os.symlink("/dev/null", self.path("big.adf"))
-        for shell in SHELLS:
-            with self.subTest(shell=shell):
-                self.stop_and_bring_back(shell)
+        for shell, columns in (("bash", 80), ("dash", 80), ("bash", 40)):
+            with self.subTest(shell=shell, columns=columns):
+                self.stop_and_bring_back(shell, columns)
                 for name in ("after", "before", "stopped"):
                     os.remove(self.path(name))
 
-    def stop_and_bring_back(self, shell):
-        terminal = Terminal(self, 80, 25)
+    def stop_and_bring_back(self, shell, columns):
+        terminal = Terminal(self, columns, 25)
         terminal.start_fill_in_shell(["big", "2000"], first="stty -g > before; ", shell=shell)
         terminal.tmux("send-keys", "-t", "t", "C-z")
         rows = terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows),
                                         "the stop")
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
+        stopped = [r for r in rows if "Stopped" in r]
         terminal.type("stty -g > stopped; fg")
         line = report("big.adf", "2000")
-        rows = terminal.wait_for_screen(lambda rows, _: line in rows, "the report",
-                                        seconds=LONG_FILL_SECONDS)
+        wrapped = [line[i:i + columns] for i in range(0, len(line), columns)]
+        # The run has ended once the shell shows its prompt below the line that typed fg.
+        rows = terminal.wait_for_screen(
+            lambda rows, _: [r for r in rows if r][-1] == "$" and
+            any(r.endswith("; fg") for r in rows), "the prompt after the run",
+            seconds=LONG_FILL_SECONDS)
         terminal.type("stty -g > after")
         self.assertEqual(wait_for_text(self.path("after"), 10), read_text(self.path("before")))
         self.assertEqual(read_text(self.path("stopped")), read_text(self.path("before")))
-        at = rows.index(line)
-        self.assertEqual(list(rows[:4]), BANNER)
+        self.assertIn(wrapped[0], rows)
+        at = rows.index(wrapped[0])
+        self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
+        self.assertEqual(rows[at + len(wrapped)], "$", rows)
+        self.assertEqual("".join(rows[:at]).count("Stopped"), 1, rows)
+        self.assertEqual([r for r in rows[:at] if "Stopped" in r], stopped, rows)
         # fg shows the job's command, and the run goes on from the row below it.
         self.assertTrue(rows[at - 1].endswith("big 2000"), rows)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
+        terminal.tmux("kill-server")
+
+    def test_sent_on_with_bg_leaves_the_shells_row(self):
+        # The run goes on as plain lines from a new line, below the prompt that the shell
+        # showed after bg: that row is the shell's, and stays as it is.
+        os.symlink("/dev/null", self.path("big.adf"))
+        terminal = Terminal(self, 80, 25)
+        terminal.start_fill_in_shell(["big", "2000"])
+        terminal.tmux("send-keys", "-t", "t", "C-z")
+        terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
+        terminal.type("bg")
+        line = report("big.adf", "2000")
+        rows = terminal.wait_for_screen(lambda rows, _: line in rows, "the report",
+                                        seconds=LONG_FILL_SECONDS)
+        at = rows.index(line)
+        self.assertEqual(list(rows[:4]), BANNER)
+        self.assertEqual(rows[at - 3], "$ bg", rows)
+        self.assertTrue(rows[at - 2].endswith("big 2000 &"), rows)
+        self.assertEqual(rows[at - 1], "$", rows)
+        self.assertEqual(set(rows[at + 1:]), {""}, rows)
         terminal.tmux("kill-server")
 
 
