@@ -13,72 +13,46 @@ if [ "${1:-}" = --quick ]; then
 fi
 
 cmake -S . -B build > /dev/null
-cmake --build build -j "$(nproc)" --target mkdrive mkdrive_floor > /dev/null
+cmake --build build -j "$(nproc)" --target mkdrive mkdrive_floor mkdrive_silent_terminal > /dev/null
 tool=$PWD/build/mkdrive
 bytes_counter=$PWD/bench/terminal_bytes.py
+on_terminal=$PWD/build/bench/mkdrive_silent_terminal
 floor=$PWD/build/bench/mkdrive_floor
 work=$(mktemp -d -p "$PWD/build" bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # mkdrive is timed twice side by side: with no terminal (plain lines to standard output, which
-# hyperfine discards) and on a terminal that answers its cursor query (a tmux pane), where it
-# draws its progress line. Each goes through one small wrapper, so that both pay the same exec.
-with_terminal=no
-command -v tmux > /dev/null && with_terminal=yes
-
-# Runs a bash script in an 80 x 25 tmux pane, where the terminal answers, or without a terminal
-# where there is no tmux; the script writes its exit status to the file named second.
-in_terminal() {
-  if [ "$with_terminal" = yes ]; then
-    tmux -S tmux.sock -f /dev/null new-session -d -x 80 -y 25 "bash $1"
-    # Bounded, so that a pane that never ends stops the benchmark instead of hanging it.
-    local waited=0
-    while [ ! -s "$2" ] && [ $waited -lt 3000 ]; do sleep 0.2; waited=$((waited + 1)); done
-    tmux -S tmux.sock kill-server 2> /dev/null || true
-    [ -s "$2" ] || { echo "the pane running $1 did not end within 10 minutes"; return 1; }
-  else
-    setsid -w bash "$1"
-  fi
-  [ "$(cat "$2")" = 0 ]
-}
-
+# is discarded) and on a silent terminal (a pseudo-terminal that nobody answers for), where it
+# draws its progress line. Both go through one small wrapper, so that both pay the same start.
 # The two mkdrive cases run once at the start and again at the end, and each one's times are
 # taken together, so that the disk's drift during a run does not favour either.
 echo "== timing ${sizes[*]} MiB, $runs runs each of mkdrive and of the commands it is measured against"
 for size in "${sizes[@]}"; do
   echo "   $size MiB"
-  cases=(-n mkdrive "setsid -w $tool drive $size")
-  [ "$with_terminal" = yes ] && cases+=(-n mkdrive-terminal "env $tool drive $size")
-  cat > "hyperfine-$size.sh" <<SCRIPT
-hyperfine --shell=none --warmup 1 --runs $runs --style none --prepare "rm -f drive.adf" \\
-  --export-json times-$size.json $(printf '%q ' "${cases[@]}") \\
-  -n floor "$floor drive.adf $size" \\
-  -n dd-bs64 "dd if=/dev/zero of=drive.adf bs=64 count=$((size * 16384)) status=none" \\
-  -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" \\
-  $(printf '%q ' "${cases[@]}") > /dev/null
-echo \$? > status-$size
-SCRIPT
-  in_terminal "hyperfine-$size.sh" "status-$size" || { echo "hyperfine failed at $size MiB"; exit 1; }
+  cases=(-n mkdrive "$on_terminal --no-terminal $tool drive $size"
+         -n mkdrive-terminal "$on_terminal $tool drive $size")
+  hyperfine --shell=none --warmup 1 --runs $runs --style none --prepare "rm -f drive.adf" \
+    --export-json "times-$size.json" "${cases[@]}" \
+    -n floor "$floor drive.adf $size" \
+    -n dd-bs64 "dd if=/dev/zero of=drive.adf bs=64 count=$((size * 16384)) status=none" \
+    -n dd-bs1M "dd if=/dev/zero of=drive.adf bs=1M count=$size status=none" \
+    "${cases[@]}" > /dev/null || { echo "hyperfine failed at $size MiB"; exit 1; }
   for name in mkdrive floor; do
     command=("$tool" drive "$size")
     [ "$name" = floor ] && command=("$floor" drive.adf "$size")
     setsid -w /usr/bin/time -f %M -o "memory-$name-$size" "${command[@]}" > /dev/null
   done
 done
-[ "$with_terminal" = yes ] || echo "tmux is not installed: mkdrive is timed without a terminal only"
 
 # Instructions, which unlike times do not depend on what else the machine is doing: what the
 # progress line costs, with and without a terminal, at the largest size.
 counted=${sizes[-1]}
 echo "== counting instructions and allocations (valgrind, $counted MiB)"
-cat > callgrind.sh <<SCRIPT
-valgrind --tool=callgrind --callgrind-out-file=/dev/null $tool drive $counted 2> count-terminal
-setsid -w valgrind --tool=callgrind --callgrind-out-file=/dev/null $tool drive $counted \\
-  > /dev/null 2> count-plain
-echo \$? > status-callgrind
-SCRIPT
-in_terminal callgrind.sh status-callgrind || { echo "callgrind failed"; exit 1; }
+$on_terminal valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=count-terminal \
+  "$tool" drive "$counted"
+$on_terminal --no-terminal valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+  --log-file=count-plain "$tool" drive "$counted"
 for name in mkdrive floor; do
   command=("$tool" drive 1)
   [ "$name" = floor ] && command=("$floor" drive.adf 1)
@@ -103,15 +77,16 @@ for size in sizes:
     median = {name: statistics.median(runs) for name, runs in times.items()}
     memory = {n: int(open(f"memory-{n}-{size}").read()) for n in ("mkdrive", "floor")}
     m = median["mkdrive"]
-    t = median.get("mkdrive-terminal")
-    shown = f"{t * 1000:>8.1f}ms" if t else f"{'-':>10}"
-    ratio = f"{t / m:>7.3f}" if t else f"{'-':>7}"
+    t = median["mkdrive-terminal"]
+    shown = f"{t * 1000:>8.1f}ms"
+    ratio = f"{t / m:>7.3f}"
     print(f"{size:>4} {m * 1000:>8.1f}ms {shown} {median['floor'] * 1000:>8.1f}ms"
           f" {median['dd-bs64'] * 1000:>8.1f}ms {median['dd-bs1M'] * 1000:>8.1f}ms"
           f" {ratio} {m / median['floor']:>7.3f} {m / median['dd-bs64']:>6.3f}"
           f" {m / median['dd-bs1M']:>6.2f} {size / m:>7.1f}"
           f" {memory['mkdrive']:>9} {memory['floor']:>9}")
-print("mkdrive: with no terminal; terminal: on an 80 x 25 tmux pane, drawing its progress line;"
+print("mkdrive: with no terminal; terminal: on a silent 80 x 25 pseudo-terminal, drawing its"
+      " progress line;"
       " floor: a C program of bare 64-byte writes, the least that one write per record can"
       " cost; dd bs=64 and dd bs=1M: dd writing zeros in 64-byte and 1 MiB blocks (medians)")
 print("/plain: terminal over mkdrive; /floor, /bs64, /bs1M: mkdrive over each; MiB/s: mkdrive's"

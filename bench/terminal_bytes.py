@@ -1,6 +1,6 @@
-"""Runs mkdrive on a pseudo-terminal of 80 x 25 that answers its cursor query as a terminal
-would, and prints how many bytes it sent to the terminal and how many of them were cursor
-moves.  usage: terminal_bytes.py TOOL NAME SIZE"""
+"""Runs mkdrive on a pseudo-terminal of 80 x 25 that nobody answers for, and prints how many
+bytes it sent to the terminal and how many of them were cursor moves.
+  usage: terminal_bytes.py TOOL NAME SIZE"""
 
 import fcntl
 import os
@@ -14,9 +14,9 @@ import termios
 def main(tool, *args):
     pid, master = pty.fork()
     if pid == 0:
-        # A terminal that can place its cursor, whatever this run was started from.
+        # A terminal that can be driven, whatever this run was started from.
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.execve(tool, [tool, *args], {**os.environ, "TERM": "xterm"})
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     sent = b""
     while True:
         try:
@@ -25,12 +25,10 @@ def main(tool, *args):
             break
         if not chunk:
             break
-        if b"\x1b[6n" in chunk:
-            os.write(master, b"\x1b[1;1R")
         sent += chunk
     os.waitpid(pid, 0)
-    # Absolute and relative moves, backspaces and carriage returns not followed by a line feed.
-    moves = re.findall(rb"\x1b\[[0-9;]*[HCD]|\x08|\r(?!\n)", sent)
+    # Relative moves, backspaces and carriage returns not followed by a line feed.
+    moves = re.findall(rb"\x1b\[[0-9]*[CD]|\x08|\r(?!\n)", sent)
     print(f"bytes sent to the terminal ({' '.join(args)} MiB): {len(sent)}, "
           f"{sum(len(m) for m in moves)} of them in {len(moves)} cursor moves")
 

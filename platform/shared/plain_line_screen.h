@@ -14,9 +14,9 @@ inline void put_glyph(ByteOutput& out, std::uint8_t byte) {
   out.put({glyph, encode_glyph_utf8(byte, glyph)});
 }
 
-// A screen for when no cursor can be placed (no terminal, or one that does not answer): the
-// text goes out as plain lines of PC glyphs, starting at column 0, with a line break at each
-// new line and at each wrap.
+// A screen for when no cursor can be placed (no terminal, a dumb one, a run in the
+// background): the text goes out as plain lines of PC glyphs, starting at column 0, with a line
+// break at each new line and at each wrap.
 class PlainLineScreen final : public TextScreen {
  public:
   explicit PlainLineScreen(ByteOutput& out) : out_(out) {}
