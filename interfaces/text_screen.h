@@ -32,8 +32,9 @@ class TextScreen {
   virtual bool can_place_cursor() { return true; }
   // Shows at once what has been written so far, on a screen that gathers its output.
   virtual void flush() {}
-  // True once after the screen has changed its size (a terminal's window resized): size() and
-  // read_cursor() then give the new size and where the cursor stands now.
+  // True once after the screen has changed its size (a terminal's window resized) or was
+  // given back after a stop: size() and read_cursor() then give the size and where the cursor
+  // stands now.
   virtual bool take_resize() { return false; }
   // Blanks everything from the position to the end of the screen; the cursor is left there.
   virtual void clear_below(CursorPosition from) { set_cursor(from); }

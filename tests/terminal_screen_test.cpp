@@ -196,6 +196,10 @@ struct TerminalCase {
   const char* tail;
 };
 
+void PrintTo(const TerminalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 // A name of 46 letters, whose report takes exactly 80 characters.
 #define REPORT_OF_80 " nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn 1"
 

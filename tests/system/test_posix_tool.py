@@ -914,8 +914,10 @@ class StopTest(WorkFolder):
         self.assertEqual(rows[at + len(wrapped)], "$", rows)
         self.assertEqual("".join(rows[:at]).count("Stopped"), 1, rows)
         self.assertEqual([r for r in rows[:at] if "Stopped" in r], stopped, rows)
-        # fg shows the job's command, and the run goes on from the row below it.
-        self.assertTrue(rows[at - 1].endswith("big 2000"), rows)
+        # fg shows the job's command, on as many rows as it takes (the pane keeps no blank at a
+        # row's end), and the run goes on from the row below it.
+        typed = next(i for i, r in enumerate(rows) if r.endswith("; fg"))
+        self.assertTrue("".join(rows[typed + 1:at]).replace(" ", "").endswith("big2000"), rows)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         terminal.tmux("kill-server")
 
