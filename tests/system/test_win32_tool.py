@@ -115,6 +115,11 @@ class Win32ConsoleTest(WineFolder):
         fill lines, sent Ctrl-C once the file interrupt_at grows where given, or made resize_to
         columns wide then; gives the exit code, the cursor and the window's rows."""
         dump = self.path("console.txt")
+        socket = self.path("tmux.sock")
+        # A test may run several: the last one's pane and dump go first.
+        subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True)
+        if os.path.exists(dump):
+            os.remove(dump)
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
@@ -123,7 +128,6 @@ class Win32ConsoleTest(WineFolder):
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
                     f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
-        socket = self.path("tmux.sock")
         subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
                         "80", "-y", "25", "sh " + script], env=self.env, check=True)
         self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
@@ -134,7 +138,7 @@ class Win32ConsoleTest(WineFolder):
         head, *rows = text.split("\n")
         _, code, _, column, row, *shown_size = head.split()
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
-        return int(code), (int(column), int(row)), rows[:25]
+        return int(code), (int(column), int(row)), rows[:size[1]]
 
     def test_report_on_the_console_from_the_top(self):
         code, cursor, rows = self.run_on_console(" work 1")
@@ -192,6 +196,26 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(set(rows[at + len(wrapped):]), {""})
         self.assertEqual(cursor, (0, at + len(wrapped)))
         self.assertFalse(any(row.startswith("Making") for row in rows), rows)
+
+    def test_a_console_made_shorter_or_taller_is_followed(self):
+        # The report, of 80 characters, wraps at the last column: its two line ends move down a
+        # row each, and scroll at the bottom row where the window has it now. The window keeps
+        # the cursor in view, so the text of the run stays on the rows it was written to.
+        name = "n" * 46
+        line = report(name + ".adf", "8")
+        self.assertEqual(len(line), 80)
+        above = ["prompt$", *BANNER[1:]]
+        for rows_after, tail, cursor in ((15, [*above, line, "", ""], (0, 14)),
+                                         (40, [*above, line, "", ""] + [""] * 13, (0, 26))):
+            with self.subTest(rows=rows_after):
+                code, at, rows = self.run_on_console(
+                    f" {name} 8", fill="24/300", resize_to=f"80x{rows_after}",
+                    size=(80, rows_after),
+                    interrupt_at=windows_path(self.path(name + ".adf")))
+                self.assertEqual(code, 0)
+                self.assertEqual(rows[-len(tail):], tail)
+                self.assertEqual(at, cursor)
+                os.remove(self.path(name + ".adf"))
 
     def test_redirected_output_stays_empty(self):
         code, cursor, rows = self.run_on_console(" work 1", output=windows_path(self.path("out")))
