@@ -76,6 +76,41 @@ class InstallPackagesTest(unittest.TestCase):
         self.assertIn("sudo apt-get install -y --no-install-recommends make", result.stdout)
 
 
+class NodeFromAnotherVendorTest(unittest.TestCase):
+    """tools/install-packages where node and npm are there but not as Debian's packages: another
+    vendor's nodejs brings its own npm, which Debian's npm cannot be installed beside, and a
+    node installed by hand has no package at all. Both count as there by their commands."""
+
+    setUp = InstallPackagesTest.setUp
+    stub = InstallPackagesTest.stub
+    run_as = InstallPackagesTest.run_as
+
+    def installed(self, result, calls):
+        """The packages that apt was asked to install."""
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(calls[0], "apt-get update -q")
+        opening = "apt-get install -y -q --no-install-recommends "
+        self.assertTrue(calls[1].startswith(opening), calls)
+        return calls[1][len(opening):].split()
+
+    def test_another_vendor_s_nodejs_with_its_own_npm(self):
+        # dpkg knows that vendor's nodejs, and no npm package.
+        self.stub("dpkg-query", 'case "${@: -1}" in make|npm) exit 1;; esac; printf installed')
+        self.assertEqual(self.installed(*self.run_as(0)), ["make"])
+
+    def test_node_and_npm_installed_outside_any_package(self):
+        self.stub("dpkg-query", 'case "${@: -1}" in make|nodejs|npm) exit 1;; esac; '
+                                'printf installed')
+        self.assertEqual(self.installed(*self.run_as(0)), ["make"])
+
+    def test_no_node_at_all_installs_debian_s(self):
+        for command in ("node", "npm"):
+            os.remove(os.path.join(self.bin, command))
+        self.stub("dpkg-query", 'case "${@: -1}" in make|nodejs|npm) exit 1;; esac; '
+                                'printf installed')
+        self.assertEqual(self.installed(*self.run_as(0)), ["make", "nodejs", "npm"])
+
+
 class CheckPackageTest(unittest.TestCase):
     """tools/check-package with cmake, dpkg and man as stubs: the package "installs" the built
     tool into a folder of the test's own, and a broken mkdrive comes first on the PATH."""
