@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
+from cases import add_case_tests, lines_shown
 from expectations import BANNER, USAGE, drive_bytes, failure, report
 from harness import mount_small_disk, wait_for_text, wait_until
 
@@ -60,6 +61,15 @@ class WineFolder(WinePrefix):
     def files(self):
         return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
 
+    def assert_left(self, outcome, folder):
+        """Checks that the run left the drive file of the outcome, whole, and nothing else."""
+        left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+        self.assertEqual(self.files(), sorted(left))
+        if outcome.made:
+            file_name, mebibytes = outcome.made
+            with open(self.path(file_name), "rb") as drive:
+                self.assertTrue(drive.read() == drive_bytes(mebibytes), "not the filler records")
+
 
 @needs_wine
 class Win32ToolTest(WineFolder):
@@ -95,13 +105,24 @@ class Win32ToolTest(WineFolder):
                                start_new_session=True, timeout=60)
         self.assertEqual((check.returncode, check.stdout), (0, b"ok\r\n"))
 
-    def test_exit_codes_without_a_console(self):
-        self.assertEqual(self.run_without_console().returncode, 2)
-        missing = self.run_without_console("nodir/x", "1")
-        self.assertEqual(missing.returncode, 1)
-        self.assertEqual(missing.stdout.decode().split("\n")[4],
-                         failure("nodir/x.adf", "Path not found."))
-        self.assertEqual(self.files(), [])
+    def check_case(self, name, line, outcome, folder):
+        """Runs the line typed after the tool's name to a Linux shell that starts wine, without
+        a console, and compares the plain lines, the exit code and the files left."""
+        if folder:
+            os.mkdir(self.path(folder))
+        # Standard output goes to a file: a wine server that the run starts would hold a pipe
+        # open for the seconds that it stays after the run.
+        with open(self.path("out"), "wb") as out:
+            result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
+                                    env=self.env, stdout=out, stderr=subprocess.DEVNULL,
+                                    stdin=subprocess.DEVNULL, start_new_session=True,
+                                    timeout=120)
+        self.assertEqual(result.returncode, outcome.code, result)
+        with open(self.path("out"), "rb") as out:
+            shown = out.read().decode()
+        self.assertEqual(shown.split("\n"),
+                         BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
+        self.assert_left(outcome, folder)
 
 
 @needs_wine
@@ -140,12 +161,16 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
         return int(code), (int(column), int(row)), rows[:size[1]]
 
-    def test_report_on_the_console_from_the_top(self):
-        code, cursor, rows = self.run_on_console(" work 1")
-        self.assertEqual(code, 0)
-        self.assertEqual(rows[:6], BANNER + [report("work.adf", "1"), ""])
-        self.assertEqual(cursor, (0, 5))
-        self.assertEqual(os.path.getsize(self.path("work.adf")), 1048576)
+    def check_case(self, name, line, outcome, folder):
+        """Runs the tool with the line as its command line after its name, on the console from
+        its top, and compares the screen, the cursor, the exit code and the files left."""
+        if folder:
+            os.mkdir(self.path(folder))
+        code, cursor, rows = self.run_on_console(" " + line if line else "")
+        self.assertEqual(code, outcome.code)
+        self.assertEqual(rows, BANNER + [outcome.last] + [""] * 20)
+        self.assertEqual(cursor, (0, 4 + lines_shown(outcome.last)))
+        self.assert_left(outcome, folder)
 
     def test_every_line_scrolls_from_the_bottom_row(self):
         code, cursor, rows = self.run_on_console(" work 1", fill=24)
@@ -162,18 +187,6 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
         self.assertEqual(rows[-7], "line59")
         self.assertEqual(cursor, (0, 24))
-
-    def test_quoted_name_with_a_blank_shows_usage_on_the_console(self):
-        code, cursor, rows = self.run_on_console(' "my disk" 1')
-        self.assertEqual(code, 2)
-        self.assertEqual(rows[4], USAGE)
-        self.assertEqual(self.files(), [])
-
-    def test_missing_folder_on_the_console_leaves_nothing(self):
-        code, cursor, rows = self.run_on_console(" nodir\\x 1")
-        self.assertEqual(code, 1)
-        self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found."))
-        self.assertEqual(self.files(), [])
 
     def test_ctrl_c_takes_the_file_back(self):
         code, cursor, rows = self.run_on_console(" big 4000",
@@ -222,6 +235,11 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(code, 0)
         self.assertEqual(rows[4], report("work.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
+
+
+# Every command line of the table, without a console and on one.
+add_case_tests(Win32ToolTest, "win32", Win32ToolTest.check_case)
+add_case_tests(Win32ConsoleTest, "win32", Win32ConsoleTest.check_case)
 
 
 # Lines typed at cmd's prompt: what it hands mkdrive.exe after taking off redirections, pipes
