@@ -189,6 +189,15 @@ class Partly(unittest.TestCase):
 
     def test_c(self):
         pass
+
+
+class Skipped(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        raise unittest.SkipTest("no wine here")
+
+    def test_a(self):
+        pass
 """
 
     def setUp(self):
@@ -220,7 +229,8 @@ include({ROOT}/tests/left_out_tests.cmake)
 include({ROOT}/tests/skipped_test.cmake)
 add_test(NAME passes COMMAND {sys.executable} -c "print('fine')")
 add_test(NAME fixture.Partly COMMAND {sys.executable} {HERE}/run_suite.py fixture.Partly)
-set_tests_properties(fixture.Partly PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME fixture.Skipped COMMAND {sys.executable} {HERE}/run_suite.py fixture.Skipped)
+set_tests_properties(fixture.Partly fixture.Skipped PROPERTIES SKIP_RETURN_CODE 77)
 add_skipped_test(whole "nothing to run it on")
 if(MKDRIVE_SANITIZE)
   add_left_out_tests("not under sanitizers" plain_only)
@@ -250,13 +260,13 @@ endif()
                   "hold every test")
         skips = ("   fixture.Partly: 1 of its 3 tests skipped, the other 2 passed:\n"
                  "      test_b: no disk here\n"
-                 "   whole: skipped as a whole:\n"
-                 "      nothing to run it on\n")
+                 "   fixture.Skipped: skipped as a whole: no wine here\n"
+                 "   whole: skipped as a whole: nothing to run it on\n")
         plain, sanitized = result.stdout.split("== tests in build-sanitize\n")
-        self.assertIn(f"   4 CTest entries {counts}: 2 passed, 2 skipped in part or whole, "
+        self.assertIn(f"   5 CTest entries {counts}: 2 passed, 3 skipped in part or whole, "
                       "0 failed\n" + skips, plain)
-        self.assertIn(f"   3 CTest entries {counts} but those of the 1 entries left out of this "
-                      "build (below): 1 passed, 2 skipped in part or whole, 0 failed\n" + skips +
+        self.assertIn(f"   4 CTest entries {counts} but those of the 1 entries left out of this "
+                      "build (below): 1 passed, 3 skipped in part or whole, 0 failed\n" + skips +
                       "   left out of this build:\n      plain_only: not under sanitizers\n",
                       sanitized)
         self.assertNotIn("did not run", result.stdout)
