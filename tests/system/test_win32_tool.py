@@ -158,6 +158,8 @@ class Win32ConsoleTest(WineFolder):
             self.fail("the console harness did not finish")
         head, *rows = text.split("\n")
         _, code, _, column, row, *shown_size = head.split()
+        if resize_to and code == "3000":
+            self.fail(f"the run had ended before the console was made {resize_to}")
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
         return int(code), (int(column), int(row)), rows[:size[1]]
 
@@ -215,14 +217,14 @@ class Win32ConsoleTest(WineFolder):
         # row each, and scroll at the bottom row where the window has it now. The window keeps
         # the cursor in view, so the text of the run stays on the rows it was written to.
         name = "n" * 46
-        line = report(name + ".adf", "8")
+        line = report(name + ".adf", "64")
         self.assertEqual(len(line), 80)
         above = ["prompt$", *BANNER[1:]]
         for rows_after, tail, cursor in ((15, [*above, line, "", ""], (0, 14)),
                                          (40, [*above, line, "", ""] + [""] * 13, (0, 26))):
             with self.subTest(rows=rows_after):
                 code, at, rows = self.run_on_console(
-                    f" {name} 8", fill="24/300", resize_to=f"80x{rows_after}",
+                    f" {name} 64", fill="24/300", resize_to=f"80x{rows_after}",
                     size=(80, rows_after),
                     interrupt_at=windows_path(self.path(name + ".adf")))
                 self.assertEqual(code, 0)

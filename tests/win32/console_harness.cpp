@@ -11,7 +11,7 @@
 // user's key would, and the harness itself goes on; with COLUMNS too, the console's window and
 // buffer are made that wide then instead, and with ROWS the window that tall, as a user's resize
 // of the window would: the buffer grows to hold the window where it must, and the window keeps
-// the cursor in view.
+// the cursor in view. Where the program had ended before the resize, the exit code is 3000.
 
 #include <windows.h>
 
@@ -41,6 +41,10 @@ void wait_for_growth(const wchar_t* path, HANDLE process) {
     }
   }
 }
+
+// The exit code given where the program had ended before the console was resized, so that the
+// resize showed nothing.
+constexpr DWORD kResizedLate = 3000;
 
 BOOL WINAPI go_on(DWORD) {
   return TRUE;
@@ -90,11 +94,13 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_
                       &startup, &process)) {
     return 1000 + GetLastError();
   }
+  bool resized_late = false;
   if (at_file != nullptr && resize_to != nullptr) {
     const wchar_t* rows = std::wcschr(resize_to, L'x');
     wait_for_growth(at_file, process.hProcess);
     resize_console(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<SHORT>(_wtoi(resize_to)),
                    rows != nullptr ? static_cast<SHORT>(_wtoi(rows + 1)) : 0);
+    resized_late = WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
   } else if (at_file != nullptr) {
     // A handler of its own, not the ignoring of Ctrl-C, which the program would inherit.
     SetConsoleCtrlHandler(go_on, TRUE);
@@ -109,7 +115,7 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
   }
-  return code;
+  return resized_late ? kResizedLate : code;
 }
 
 }  // namespace
