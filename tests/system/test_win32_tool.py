@@ -133,8 +133,9 @@ class Win32ConsoleTest(WineFolder):
     def run_on_console(self, arguments, fill=0, output="-", interrupt_at="", resize_to=None,
                        size=(80, 25)):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
-        fill lines, sent Ctrl-C once the file interrupt_at grows where given, or made resize_to
-        columns wide then; gives the exit code, the cursor and the window's rows."""
+        fill lines, sent Ctrl-C once the file interrupt_at grows where given, or resized then
+        to resize_to, "COLUMNS" or "COLUMNSxROWS"; gives the exit code, the cursor and the
+        window's rows, of the size given."""
         dump = self.path("console.txt")
         socket = self.path("tmux.sock")
         # A test may run several: the last one's pane and dump go first.
