@@ -138,10 +138,6 @@ class Win32ConsoleTest(WineFolder):
         window's rows, of the size given."""
         dump = self.path("console.txt")
         socket = self.path("tmux.sock")
-        # A test may run several: the last one's pane and dump go first.
-        subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True)
-        if os.path.exists(dump):
-            os.remove(dump)
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
@@ -175,21 +171,23 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(cursor, (0, 4 + lines_shown(outcome.last)))
         self.assert_left(outcome, folder)
 
-    def test_every_line_scrolls_from_the_bottom_row(self):
-        code, cursor, rows = self.run_on_console(" work 1", fill=24)
+    def check_scrolled(self, fill, first):
+        """Runs the tool on a console filled to its bottom row, by FILL[/BUFFER-ROWS]; every
+        line scrolls from there, and the window keeps the fill's lines from the one numbered
+        first."""
+        shown = ["line%d" % n for n in range(first, int(fill.split("/")[0]))]
+        code, cursor, rows = self.run_on_console(" work 1", fill=fill)
         self.assertEqual(code, 0)
-        self.assertEqual(rows[0], "line5")
-        self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
+        self.assertEqual(rows, shown + ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
         self.assertEqual(cursor, (0, 24))
+
+    def test_every_line_scrolls_from_the_bottom_row(self):
+        self.check_scrolled("24", 5)
 
     def test_buffer_taller_than_the_window(self):
         # A real console keeps thousands of rows: after 60 lines the window shows rows 36 to 60
         # of its buffer, and the tool's rows count from the window's top.
-        code, cursor, rows = self.run_on_console(" work 1", fill="60/300")
-        self.assertEqual(code, 0)
-        self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
-        self.assertEqual(rows[-7], "line59")
-        self.assertEqual(cursor, (0, 24))
+        self.check_scrolled("60/300", 41)
 
     def test_ctrl_c_takes_the_file_back(self):
         code, cursor, rows = self.run_on_console(" big 4000",
@@ -213,25 +211,30 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(cursor, (0, at + len(wrapped)))
         self.assertFalse(any(row.startswith("Making") for row in rows), rows)
 
-    def test_a_console_made_shorter_or_taller_is_followed(self):
-        # The report, of 80 characters, wraps at the last column: its two line ends move down a
-        # row each, and scroll at the bottom row where the window has it now. The window keeps
-        # the cursor in view, so the text of the run stays on the rows it was written to.
+    def run_resized_to_rows(self, rows_after):
+        """Runs a fill on a console filled to its bottom row whose window is made rows_after
+        rows tall, its width kept, during the fill; gives the rows and the cursor. The report,
+        of 80 characters, wraps at the last column: its two line ends move down a row each, and
+        scroll at the bottom row where the window has it now. The window keeps the cursor in
+        view, so the text of the run stays on the rows it was written to."""
         name = "n" * 46
+        code, cursor, rows = self.run_on_console(
+            f" {name} 64", fill="24/300", resize_to=f"80x{rows_after}", size=(80, rows_after),
+            interrupt_at=windows_path(self.path(name + ".adf")))
+        self.assertEqual(code, 0)
         line = report(name + ".adf", "64")
         self.assertEqual(len(line), 80)
-        above = ["prompt$", *BANNER[1:]]
-        for rows_after, tail, cursor in ((15, [*above, line, "", ""], (0, 14)),
-                                         (40, [*above, line, "", ""] + [""] * 13, (0, 26))):
-            with self.subTest(rows=rows_after):
-                code, at, rows = self.run_on_console(
-                    f" {name} 64", fill="24/300", resize_to=f"80x{rows_after}",
-                    size=(80, rows_after),
-                    interrupt_at=windows_path(self.path(name + ".adf")))
-                self.assertEqual(code, 0)
-                self.assertEqual(rows[-len(tail):], tail)
-                self.assertEqual(at, cursor)
-                os.remove(self.path(name + ".adf"))
+        return ["prompt$", *BANNER[1:], line, "", ""], rows, cursor
+
+    def test_a_console_made_shorter_is_followed(self):
+        run, rows, cursor = self.run_resized_to_rows(15)
+        self.assertEqual(rows[-len(run):], run)
+        self.assertEqual(cursor, (0, 14))
+
+    def test_a_console_made_taller_is_followed(self):
+        run, rows, cursor = self.run_resized_to_rows(40)
+        self.assertEqual(rows[20:], run + [""] * 13)
+        self.assertEqual(cursor, (0, 26))
 
     def test_redirected_output_stays_empty(self):
         code, cursor, rows = self.run_on_console(" work 1", output=windows_path(self.path("out")))
