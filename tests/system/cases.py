@@ -107,19 +107,18 @@ CASES = [
          differs={"dos": Differs(Outcome(0, report("n" * 46 + ".adf", "1"), ("NNNNNNNN.ADF", 1)),
                                  "DOS keeps eight characters of a name and three of its "
                                  "extension")}),
-    # The command tail is cut at 80 characters: " " + 77 + " 1" of " 12" is left, and the file
-    # name is cut to 80 characters, ".ad".
+    # The command tail is cut at 80 characters, which leaves 1 of the size 12 and cuts the file
+    # name, of 80 characters, after ".ad".
     Case("an_80_character_cut", "a" * 77 + " 12", made("a" * 77 + ".ad", "1", 1),
          differs={"DOSBox": Differs(not_made("a" * 77 + ".ad", dos="File not found"),
-                                    "DOSBox takes no path of more than 80 characters, the drive "
-                                    "and folder in front of the name included"),
+                                    "DOSBox refuses a file name of 80 characters as not found"),
                   "DOSBox-X": Differs(Outcome(0, report("a" * 77 + ".ad", "1"), ("AAAAAAAA.AD", 1)),
                                       "DOSBox-X cuts the name to eight characters and the "
                                       "extension to three")}),
     Case("a_missing_folder", "nodir/x 1",
          not_made("nodir/x.adf", posix="No such file or directory", win32="Path not found."),
          differs={"dos": Differs(not_made("nodir\\x.adf", dos="Path not found"),
-                                 "DOS separates folders with a backslash only",
+                                 "DOSBox and DOSBox-X take only a backslash between folders",
                                  line="nodir\\x 1")}),
     # DOS refuses to create a file over a folder with code 2, "File not found".
     Case("a_name_that_is_a_folder", "d 1",
@@ -145,5 +144,5 @@ def add_case_tests(cls, system, check):
     for case in cases_on(system):
         line, outcome = case.on(system)
         setattr(cls, "test_case_" + case.name,
-                lambda self, c=case, l=line, o=outcome: check(self, c.name, l, o, c.folder))
+                lambda self, c=case, typed=line, o=outcome: check(self, c.name, typed, o, c.folder))
     return cls

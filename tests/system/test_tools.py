@@ -207,7 +207,8 @@ class Skipped(unittest.TestCase):
         os.mkdir(tools)
         os.mkdir(bin_dir)
         shutil.copy(os.path.join(ROOT, "tools", "check"), tools)
-        for folder, name, body in ((tools, "install-packages", "exit 0"), (bin_dir, "npm", "exit 0")):
+        for folder, name, body in ((tools, "install-packages", "exit 0"),
+                                   (bin_dir, "npm", "exit 0")):
             with open(os.path.join(folder, name), "w") as f:
                 f.write(f"#!{shutil.which('bash')}\n{body}\n")
             os.chmod(os.path.join(folder, name), 0o755)
