@@ -30,17 +30,20 @@ struct Ending {
   long failing_write;  // 0: none; the write is refused
   SystemError close_error;
   int exit_code;
-  int passes_finished;  // outer passes done before the fill ended; -1 when none began
+  int last_percent;  // the last percentage drawn; -1 where the fill never began
 };
 
+// A MiB is 1,024 outer passes of 16 records. The write of record 8,000 is refused in pass 499
+// (records 7,985 to 8,000), when 499 passes, 48.7%, are done; the last write leaves 1,023 done,
+// 99.9%.
 const Ending kEndings[] = {
-    {"made", " work 1", 0, 0, 0, 0, 1024},
+    {"made", " work 1", 0, 0, 0, 0, 100},
     {"usage", " work  1", 0, 0, 0, 2, -1},
     {"create refused", " work 1", 3, 0, 0, 1, -1},
     {"first write refused", " work 1", 0, 1, 0, 1, 0},
-    {"write refused midway", " work 1", 0, 8000, 0, 1, 499},
-    {"last write refused", " work 1", 0, kRecordsPerMiB, 0, 1, 1023},
-    {"close refused", " work 1", 0, 0, 5, 1, 1024},
+    {"write refused midway", " work 1", 0, 8000, 0, 1, 48},
+    {"last write refused", " work 1", 0, kRecordsPerMiB, 0, 1, 99},
+    {"close refused", " work 1", 0, 0, 5, 1, 100},
 };
 
 struct Start {
@@ -101,31 +104,48 @@ TEST_P(ProgressLineTest, LeavesTheScreenAsARunWithoutIt) {
   EXPECT_TRUE(plain.progress_frames().empty());
 }
 
+// Lines as a row of the given width shows them: the whole line where it fits; else the name cut
+// and marked, shorter by a letter for each digit more.
+struct ShownLine {
+  int columns;
+  int percent;
+  const char* line;
+};
+
+const ShownLine kShownLines[] = {
+    {80, 0, "Making work.adf: 0%"},     {80, 9, "Making work.adf: 9%"},
+    {80, 10, "Making work.adf: 10%"},   {80, 48, "Making work.adf: 48%"},
+    {80, 99, "Making work.adf: 99%"},   {80, 100, "Making work.adf: 100%"},
+    {40, 0, "Making work.adf: 0%"},     {40, 48, "Making work.adf: 48%"},
+    {40, 100, "Making work.adf: 100%"}, {16, 0, "Making work~: 0%"},
+    {16, 9, "Making work~: 9%"},        {16, 10, "Making wor~: 10%"},
+    {16, 48, "Making wor~: 48%"},       {16, 99, "Making wor~: 99%"},
+    {16, 100, "Making wo~: 100%"},
+};
+
 TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const auto& [start, ending] = GetParam();
   const EndedRun run(start, ending, true);
   const std::vector<FakeTextScreen::Frame> frames = run.progress_frames();
-  const int last_percent = ending.passes_finished < 0 ? -1 : ending.passes_finished * 100 / 1024;
-  ASSERT_EQ(frames.size(), static_cast<std::size_t>(last_percent + 1));
-
-  const std::size_t width = static_cast<std::size_t>(std::min(start.size.columns, 80));
-  for (int percent = 0; percent <= last_percent; ++percent) {
-    const FakeTextScreen::Frame& frame = frames[static_cast<std::size_t>(percent)];
-    // The whole line where it fits; else the name cut and marked, with room for one letter at
-    // least; else the percentage alone.
-    const std::string percent_ending = ": " + std::to_string(percent) + "%";
-    const std::string full = "Making work.adf" + percent_ending;
-    std::string text = std::to_string(percent) + "%";
-    if (full.size() <= width) {
-      text = full;
-    } else if (std::string("Making w~").size() + percent_ending.size() <= width) {
-      text = "Making " + std::string("work.adf").substr(0, width - 8 - percent_ending.size()) +
-             "~" + percent_ending;
-    }
-    EXPECT_EQ(frame.row, text);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(ending.last_percent + 1));
+  for (std::size_t percent = 0; percent < frames.size(); ++percent) {
+    const FakeTextScreen::Frame& frame = frames[percent];
+    const std::string ending_text = ": " + std::to_string(percent) + "%";
+    EXPECT_TRUE(frame.row.ends_with(ending_text)) << frame.row;
     // The report begins at column 0 of the row below the banner, where the cursor rests.
-    EXPECT_EQ(frame.cursor.column, 0) << text;
-    EXPECT_EQ(frame.cursor.row, frames[0].cursor.row);
+    EXPECT_EQ(frame.cursor.column, 0) << frame.row;
+    EXPECT_EQ(frame.cursor.row, frames[0].cursor.row) << frame.row;
+  }
+  int lines_checked = 0;
+  for (const ShownLine& shown : kShownLines) {
+    if (shown.columns == start.size.columns && shown.percent <= ending.last_percent) {
+      EXPECT_EQ(frames[static_cast<std::size_t>(shown.percent)].row, shown.line);
+      ++lines_checked;
+    }
+  }
+  // Every width of kStarts has its lines, so that none of them goes unchecked.
+  if (ending.last_percent >= 0) {
+    EXPECT_GT(lines_checked, 0);
   }
 }
 
@@ -230,20 +250,20 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
   const TextField file_name(name + ".adf");
   ProgressLine progress(console, file_name);
   ResizedRun run;
-  unsigned shown = ~0u;
   for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
     if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||
         (moment == Moment::kBetweenTwoDraws && passes == 512)) {
       screen.resize(new_size);
     }
+    const std::size_t draws = screen.frames.size();
     progress.show(passes);
-    const unsigned percent = static_cast<unsigned>(passes) * 100 / 1024;
-    const auto room = static_cast<std::size_t>(screen.size().columns - console.cursor().column);
-    if (percent != shown && std::to_string(percent).size() + 1 <= room) {
+    // A draw ends with its percentage, but on a row too narrow for all of it.
+    if (screen.frames.size() > draws) {
       const std::string row = screen.row(console.cursor().row);
-      EXPECT_EQ(row.back(), '%') << "at " << percent << "%: \"" << row << '"';
+      EXPECT_TRUE(row.back() == '%' ||
+                  row.size() == static_cast<std::size_t>(screen.size().columns))
+          << "after pass " << passes << ": \"" << row << '"';
     }
-    shown = percent;
     for (int draw = 0; draw < 3; ++draw) {
       if (passes == kDrawsLookedAt[draw]) {
         run.during_fill[draw] = rows_of(screen);

@@ -11,6 +11,7 @@ import tempfile
 import unittest
 from dataclasses import dataclass, field
 
+from cases import cases_on, lines_shown
 from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -203,28 +204,30 @@ def whole_screen(last_line):
 
 FILL = b"".join(b"line%d\r\n" % i for i in range(30))
 
-CASES = [
-    Case("makes_the_exact_drive_file", "MKDRIVE.COM WORK 1", 0,
-         whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)}),
+
+def from_table(row):
+    """A row of the table of command lines, as DOS gives it: the tail is the line as typed
+    behind one blank, and the names of the files left are in capitals."""
+    def expected(engine=None):
+        line, outcome = row.on("dos", engine)
+        files = {row.folder.upper(): []} if row.folder else {}
+        if outcome.made:
+            name, mebibytes = outcome.made
+            files[name.upper()] = drive_bytes(mebibytes)
+        return {"command": "MKDRIVE.COM" + (" " + line if line else ""), "level": outcome.code,
+                "rows": whole_screen(outcome.last),
+                "cursor": (0, 4 + lines_shown(outcome.last)), "files": files}
+
+    engines = {engine.name: expected(engine.name) for engine in (DosBox, DosBoxX)
+               if engine.name in row.differs}
+    return Case("case_" + row.name, **expected(), engines=engines,
+                before=["md " + row.folder.upper()] if row.folder else [])
+
+
+CASES = [from_table(row) for row in cases_on("dos")] + [
     Case("scrolls_every_line_from_the_bottom_row", "MKDRIVE.COM", 2,
          ["line%d" % i for i in range(11, 30)] + BANNER + [USAGE, ""], cursor=(0, 24),
          setup_files={"FILL.TXT": FILL}, files={"FILL.TXT": FILL}, before=["type FILL.TXT"]),
-    Case("a_size_that_reads_as_zero_shows_the_usage", "MKDRIVE.COM WORK 0X", 2,
-         whole_screen(USAGE)),
-    # The tail as typed: the first blank goes, the second stands before an empty name.
-    Case("an_empty_name_shows_the_usage", "MKDRIVE.COM  1", 2, whole_screen(USAGE)),
-    # 77 letters would lose the "F" of ".adf"; 76 and a size of 100 would lose the size's last
-    # digit to the 80-character cut.
-    Case("a_name_that_would_lose_its_extension_shows_the_usage",
-         "MKDRIVE.COM " + "A" * 77 + " 1", 2, whole_screen(USAGE)),
-    Case("a_size_cut_at_80_characters_shows_the_usage", "MKDRIVE.COM " + "A" * 76 + " 100", 2,
-         whole_screen(USAGE)),
-    Case("a_missing_folder", "MKDRIVE.COM NODIR\\X 1", 1,
-         whole_screen(failure("NODIR\\X.adf", "Path not found"))),
-    # Both engines refuse to create a file over a folder with code 2.
-    Case("a_folder_that_has_the_file_name", "MKDRIVE.COM D 1", 1,
-         whole_screen(failure("D.adf", "File not found")), files={"D.ADF": []},
-         before=["md D.ADF"]),
     # The fill goes on for a while before the disk is full: nothing of the progress line may
     # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
@@ -298,7 +301,7 @@ class DosSession:
             subprocess.run(["mformat", "-C", "-i", floppy, "-f", "360", "::"], check=True,
                            capture_output=True)
             before.insert(0, f"imgmount a {FLOPPY} -t floppy")
-        screen, level = self.run_dos(case.command, before=before)
+        screen, level = self.run_dos(expected["command"], before=before)
         self.assertEqual(screen.rows, expected["rows"])
         self.assertEqual(set(screen.attributes), {7})
         self.assertEqual(screen.cursor, expected["cursor"])

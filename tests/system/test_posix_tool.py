@@ -16,6 +16,7 @@ import time
 import tty
 import unittest
 
+from cases import add_case_tests, lines_shown
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
 from harness import mount_small_disk, read_text, wait_for_text, wait_until
 from vt100 import Vt100
@@ -67,39 +68,12 @@ class DriveFileTest(WorkFolder):
         with open(self.path("old.adf"), "rb") as drive:
             self.assertEqual(drive.read(), drive_bytes(1))
 
-    def test_names_the_file_as_typed(self):
-        cases = [(["disk.hdf", "1"], "disk.hdf.adf"), (["a" * 76, "1"], "a" * 76 + ".adf")]
-        for args, file_name in cases:
-            result = self.run_tool(*args)
-            self.assertEqual(result.returncode, 0, args)
-            self.assertEqual(os.listdir(self.dir), [file_name])
-            self.assertEqual(os.path.getsize(self.path(file_name)), MIB)
-            os.remove(self.path(file_name))
-
-    def test_an_empty_name_shows_usage(self):
-        self.assert_lines(self.run_tool("", "1"), USAGE, 2)
-        self.assertEqual(os.listdir(self.dir), [])
-
-    def test_a_name_too_long_for_its_extension_or_the_line_shows_usage(self):
-        # 77 letters would lose the "f" of ".adf"; 76 and a size of 100 would lose the size's
-        # last digit to the 80-character cut; 78 would lose the size.
-        for args in (["a" * 77, "1"], ["a" * 76, "100"], ["a" * 78, "1"], ["a" * 200, "1"]):
-            with self.subTest(length=len(args[0]), size=args[1]):
-                self.assert_lines(self.run_tool(*args), USAGE, 2)
-                self.assertEqual(os.listdir(self.dir), [])
-
     def test_an_existing_file_is_lost_when_the_run_fails(self):
         with open(self.path("old.adf"), "wb") as existing:
             existing.write(drive_bytes(1))
         result = self.run_tool("old", "2", preexec_fn=file_size_limit(MIB))
         self.assert_lines(result, failure("old.adf", "File too large"), 1)
         self.assertEqual(os.listdir(self.dir), [])
-
-    def test_bad_input_shows_usage_and_touches_no_file(self):
-        for args in ([], ["work"], ["work", "", "10"], ["work", "10", ""], ["a", "b", "c"],
-                     ["disk", "0"], ["disk", "-3"], ["disk", "abc"], ["disk", "32768"]):
-            self.assert_lines(self.run_tool(*args), USAGE, 2)
-            self.assertEqual(os.listdir(self.dir), [], args)
 
     def test_help_and_version_on_standard_output(self):
         for word in ("--help", "-h"):
@@ -148,6 +122,32 @@ class DriveFileTest(WorkFolder):
         self.assertTrue(read_text(self.path("help.txt")).startswith("Usage: mkdrive NAME SIZE\n"))
 
 
+# Every command line of the table, as typed to a shell.
+def check_case(test, name, line, outcome, folder):
+    """Runs the tool as a shell runs the line typed after its name, without a terminal, and
+    compares its plain lines, its exit code and the files that it leaves with the row's."""
+    if folder:
+        os.mkdir(test.path(folder))
+    result = subprocess.run(["sh", "-c", f"'{TOOL}' {line}"], cwd=test.dir, capture_output=True,
+                            start_new_session=True, stdin=subprocess.DEVNULL, timeout=120)
+    test.assertEqual(result.returncode, outcome.code, result)
+    # A line of 80 characters fills its row: the line end after it is a row of its own.
+    test.assertEqual(result.stdout.decode().split("\n"),
+                     BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
+    test.assertEqual(result.stderr, b"")
+    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+    test.assertEqual(sorted(os.listdir(test.dir)), sorted(left))
+    if folder:
+        test.assertEqual(os.listdir(test.path(folder)), [])
+    if outcome.made:
+        file_name, mebibytes = outcome.made
+        test.assertEqual(os.path.getsize(test.path(file_name)), mebibytes * MIB)
+        with open(test.path(file_name), "rb") as drive:
+            test.assertTrue(drive.read() == drive_bytes(mebibytes), "not the filler records")
+
+
+add_case_tests(DriveFileTest, "posix", check_case)
+
 
 class SystemCallTest(WorkFolder):
     """What a run costs, measured on the plain build: sanitizers allocate and write for
@@ -173,16 +173,6 @@ class SystemCallTest(WorkFolder):
 class FaultTest(WorkFolder):
     def assert_not_made(self, result, file_name, reason):
         self.assert_lines(result, failure(file_name, reason), 1)
-
-    def test_missing_folder(self):
-        self.assert_not_made(self.run_tool("nodir/x", "1"), "nodir/x.adf",
-                             "No such file or directory")
-        self.assertEqual(os.listdir(self.dir), [])
-
-    def test_name_that_is_a_folder(self):
-        os.mkdir(self.path("d.adf"))
-        self.assert_not_made(self.run_tool("d", "1"), "d.adf", "Is a directory")
-        self.assertEqual(os.listdir(self.dir), ["d.adf"])
 
     def test_device_that_is_always_full(self):
         # The link is the user's: it stays, and the device is left as it is.

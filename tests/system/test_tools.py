@@ -121,6 +121,41 @@ class InstallPackagesTest(unittest.TestCase):
                       result.stdout)
 
 
+class NodeFromAnotherVendorTest(unittest.TestCase):
+    """tools/install-packages where node and npm are there but not as Debian's packages: another
+    vendor's nodejs brings its own npm, which Debian's npm cannot be installed beside, and a
+    node installed by hand has no package at all. Both count as there by their commands."""
+
+    setUp = InstallPackagesTest.setUp
+    stub = InstallPackagesTest.stub
+    run_as = InstallPackagesTest.run_as
+
+    def installed(self, result, calls):
+        """The packages that apt was asked to install."""
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(calls[0], "apt-get update -q")
+        opening = "apt-get install -y -q --no-install-recommends "
+        self.assertTrue(calls[1].startswith(opening), calls)
+        return calls[1][len(opening):].split()
+
+    def test_another_vendor_s_nodejs_with_its_own_npm(self):
+        # dpkg knows that vendor's nodejs, and no npm package.
+        self.stub("dpkg-query", 'case "${@: -1}" in make|npm) exit 1;; esac; printf installed')
+        self.assertEqual(self.installed(*self.run_as(0)), ["make"])
+
+    def test_node_and_npm_installed_outside_any_package(self):
+        self.stub("dpkg-query", 'case "${@: -1}" in make|nodejs|npm) exit 1;; esac; '
+                                'printf installed')
+        self.assertEqual(self.installed(*self.run_as(0)), ["make"])
+
+    def test_no_node_at_all_installs_debian_s(self):
+        for command in ("node", "npm"):
+            os.remove(os.path.join(self.bin, command))
+        self.stub("dpkg-query", 'case "${@: -1}" in make|nodejs|npm) exit 1;; esac; '
+                                'printf installed')
+        self.assertEqual(self.installed(*self.run_as(0)), ["make", "nodejs", "npm"])
+
+
 class CheckPackageTest(unittest.TestCase):
     """tools/check-package with cmake, dpkg and man as stubs: the package "installs" the built
     tool into a folder of the test's own, and a broken mkdrive comes first on the PATH."""
@@ -246,6 +281,106 @@ class PackageListTest(unittest.TestCase):
                 owners[program] = {"(no package)"}
         self.assertEqual({program: packages for program, packages in owners.items()
                           if not packages & given}, {})
+
+
+class CheckToolTest(unittest.TestCase):
+    """tools/check itself, in a scratch tree of its own: a CMake project without a compiler whose
+    tests pass, fail, or are skipped in part (a class run by run_suite.py) or as a whole, and
+    one of which the sanitizer build leaves out. Nothing is installed: npm is a stub."""
+
+    FIXTURE = """import unittest
+
+class Partly(unittest.TestCase):
+    def test_a(self):
+        pass
+
+    def test_b(self):
+        self.skipTest("no disk here")
+
+    def test_c(self):
+        pass
+
+
+class Skipped(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        raise unittest.SkipTest("no wine here")
+
+    def test_a(self):
+        pass
+"""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mkdrive-check-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        tools, bin_dir = os.path.join(self.dir, "tools"), os.path.join(self.dir, "bin")
+        os.mkdir(tools)
+        os.mkdir(bin_dir)
+        shutil.copy(os.path.join(ROOT, "tools", "check"), tools)
+        for folder, name, body in ((tools, "install-packages", "exit 0"),
+                                   (bin_dir, "npm", "exit 0")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(f"#!{shutil.which('bash')}\n{body}\n")
+            os.chmod(os.path.join(folder, name), 0o755)
+        with open(os.path.join(self.dir, "fixture.py"), "w") as f:
+            f.write(self.FIXTURE)
+        self.env = {**{k: v for k, v in os.environ.items() if k != "CI"},
+                    "PATH": bin_dir + os.pathsep + os.environ["PATH"],
+                    "PYTHONPATH": self.dir, "PYTHONDONTWRITEBYTECODE": "1"}
+
+    def run_check(self, failing):
+        """Runs tools/check on the scratch project, with a failing test where asked."""
+        with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
+            f.write(f"""cmake_minimum_required(VERSION 3.16)
+project(scratch NONE)
+option(MKDRIVE_SANITIZE "" OFF)
+enable_testing()
+include({ROOT}/cmake/left_out.cmake)
+include({ROOT}/tests/left_out_tests.cmake)
+include({ROOT}/tests/skipped_test.cmake)
+add_test(NAME passes COMMAND {sys.executable} -c "print('fine')")
+add_test(NAME fixture.Partly COMMAND {sys.executable} {HERE}/run_suite.py fixture.Partly)
+add_test(NAME fixture.Skipped COMMAND {sys.executable} {HERE}/run_suite.py fixture.Skipped)
+set_tests_properties(fixture.Partly fixture.Skipped PROPERTIES SKIP_RETURN_CODE 77)
+add_skipped_test(whole "nothing to run it on")
+if(MKDRIVE_SANITIZE)
+  add_left_out_tests("not under sanitizers" plain_only)
+else()
+  add_test(NAME plain_only COMMAND {sys.executable} -c "pass")
+endif()
+""")
+            if failing:
+                f.write(f"""add_test(NAME fails COMMAND {sys.executable} -c
+  "print('what the failing test said'); raise SystemExit(1)")
+""")
+        return subprocess.run([shutil.which("bash"), os.path.join(self.dir, "tools", "check")],
+                              env=self.env, capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=120)
+
+    def test_a_failing_test_fails_the_check_and_shows_what_it_printed(self):
+        result = self.run_check(failing=True)
+        self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("what the failing test said", result.stdout)
+        self.assertIn("   fails: failed\n", result.stdout)
+        self.assertIn("1 failed\n", result.stdout)
+
+    def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
+        result = self.run_check(failing=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        counts = ("(each GoogleTest case, each class of system tests and each check is one) "
+                  "hold every test")
+        skips = ("   fixture.Partly: 1 of its 3 tests skipped, the other 2 passed:\n"
+                 "      test_b: no disk here\n"
+                 "   fixture.Skipped: skipped as a whole: no wine here\n"
+                 "   whole: skipped as a whole: nothing to run it on\n")
+        plain, sanitized = result.stdout.split("== tests in build-sanitize\n")
+        self.assertIn(f"   5 CTest entries {counts}: 2 passed, 3 skipped in part or whole, "
+                      "0 failed\n" + skips, plain)
+        self.assertIn(f"   4 CTest entries {counts} but those of the 1 entries left out of this "
+                      "build (below): 1 passed, 3 skipped in part or whole, 0 failed\n" + skips +
+                      "   left out of this build:\n      plain_only: not under sanitizers\n",
+                      sanitized)
+        self.assertNotIn("did not run", result.stdout)
 
 
 class RunSuiteTest(unittest.TestCase):

@@ -13,6 +13,7 @@ import subprocess
 import tempfile
 import unittest
 
+from cases import add_case_tests, lines_shown
 from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
 from harness import mount_small_disk, wait_for_text, wait_until
 
@@ -76,6 +77,15 @@ class WineFolder(WinePrefix):
     def files(self):
         return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
 
+    def assert_left(self, outcome, folder):
+        """Checks that the run left the drive file of the outcome, whole, and nothing else."""
+        left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+        self.assertEqual(self.files(), sorted(left))
+        if outcome.made:
+            file_name, mebibytes = outcome.made
+            with open(self.path(file_name), "rb") as drive:
+                self.assertTrue(drive.read() == drive_bytes(mebibytes), "not the filler records")
+
 
 @needs_wine
 class Win32ToolTest(WineFolder):
@@ -134,22 +144,24 @@ class Win32ToolTest(WineFolder):
                 self.assertEqual(self.files(), [name + ".adf"])
                 os.remove(self.path(name + ".adf"))
 
-    def test_empty_and_long_names_show_usage(self):
-        # 77 letters would lose the "f" of ".adf", 76 and a size of 100 the size's last digit.
-        for args in (["", "1"], ["a" * 77, "1"], ["a" * 76, "100"], ["a" * 2000, "1"]):
-            with self.subTest(length=len(args[0]), size=args[1]):
-                result = self.run_without_console(*args)
-                self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stdout.decode().split("\n")[4], USAGE)
-                self.assertEqual(self.files(), [])
-
-    def test_exit_codes_without_a_console(self):
-        self.assertEqual(self.run_without_console().returncode, 2)
-        missing = self.run_without_console("nodir/x", "1")
-        self.assertEqual(missing.returncode, 1)
-        self.assertEqual(missing.stdout.decode().split("\n")[4],
-                         failure("nodir/x.adf", "Path not found"))
-        self.assertEqual(self.files(), [])
+    def check_case(self, name, line, outcome, folder):
+        """Runs the line typed after the tool's name to a Linux shell that starts wine, without
+        a console, and compares the plain lines, the exit code and the files left."""
+        if folder:
+            os.mkdir(self.path(folder))
+        # Standard output goes to a file: a wine server that the run starts would hold a pipe
+        # open for the seconds that it stays after the run.
+        with open(self.path("out"), "wb") as out:
+            result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
+                                    env=self.env, stdout=out, stderr=subprocess.DEVNULL,
+                                    stdin=subprocess.DEVNULL, start_new_session=True,
+                                    timeout=120)
+        self.assertEqual(result.returncode, outcome.code, result)
+        with open(self.path("out"), "rb") as out:
+            shown = out.read().decode()
+        self.assertEqual(shown.split("\n"),
+                         BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
+        self.assert_left(outcome, folder)
 
 
     def test_help_and_version_on_standard_output(self):
@@ -185,9 +197,11 @@ class Win32ConsoleTest(WineFolder):
     def run_on_console(self, arguments, fill=0, output="-", interrupt_at="", resize_to=None,
                        size=(80, 25)):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
-        fill lines, sent Ctrl-C once the file interrupt_at grows where given, or made resize_to
-        columns wide then; gives the exit code, the cursor and the window's rows."""
+        fill lines, sent Ctrl-C once the file interrupt_at grows where given, or resized then
+        to resize_to, "COLUMNS" or "COLUMNSxROWS"; gives the exit code, the cursor and the
+        window's rows, of the size given."""
         dump = self.path("console.txt")
+        socket = self.path("tmux.sock")
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
@@ -196,7 +210,6 @@ class Win32ConsoleTest(WineFolder):
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
                     f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
-        socket = self.path("tmux.sock")
         subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
                         "80", "-y", "25", "sh " + script], env=self.env, check=True)
         self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
@@ -206,43 +219,39 @@ class Win32ConsoleTest(WineFolder):
             self.fail("the console harness did not finish")
         head, *rows = text.split("\n")
         _, code, _, column, row, *shown_size = head.split()
+        if resize_to and code == "3000":
+            self.fail(f"the run had ended before the console was made {resize_to}")
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
-        return int(code), (int(column), int(row)), rows[:25]
+        return int(code), (int(column), int(row)), rows[:size[1]]
 
-    def test_report_on_the_console_from_the_top(self):
-        code, cursor, rows = self.run_on_console(" work 1")
+    def check_case(self, name, line, outcome, folder):
+        """Runs the tool with the line as its command line after its name, on the console from
+        its top, and compares the screen, the cursor, the exit code and the files left."""
+        if folder:
+            os.mkdir(self.path(folder))
+        code, cursor, rows = self.run_on_console(" " + line if line else "")
+        self.assertEqual(code, outcome.code)
+        self.assertEqual(rows, BANNER + [outcome.last] + [""] * 20)
+        self.assertEqual(cursor, (0, 4 + lines_shown(outcome.last)))
+        self.assert_left(outcome, folder)
+
+    def check_scrolled(self, fill, first):
+        """Runs the tool on a console filled to its bottom row, by FILL[/BUFFER-ROWS]; every
+        line scrolls from there, and the window keeps the fill's lines from the one numbered
+        first."""
+        shown = ["line%d" % n for n in range(first, int(fill.split("/")[0]))]
+        code, cursor, rows = self.run_on_console(" work 1", fill=fill)
         self.assertEqual(code, 0)
-        self.assertEqual(rows[:6], BANNER + [report("work.adf", "1"), ""])
-        self.assertEqual(cursor, (0, 5))
-        self.assertEqual(os.path.getsize(self.path("work.adf")), 1048576)
+        self.assertEqual(rows, shown + ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
+        self.assertEqual(cursor, (0, 24))
 
     def test_every_line_scrolls_from_the_bottom_row(self):
-        code, cursor, rows = self.run_on_console(" work 1", fill=24)
-        self.assertEqual(code, 0)
-        self.assertEqual(rows[0], "line5")
-        self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
-        self.assertEqual(cursor, (0, 24))
+        self.check_scrolled("24", 5)
 
     def test_buffer_taller_than_the_window(self):
         # A real console keeps thousands of rows: after 60 lines the window shows rows 36 to 60
         # of its buffer, and the tool's rows count from the window's top.
-        code, cursor, rows = self.run_on_console(" work 1", fill="60/300")
-        self.assertEqual(code, 0)
-        self.assertEqual(rows[-6:], ["prompt$", *BANNER[1:], report("work.adf", "1"), ""])
-        self.assertEqual(rows[-7], "line59")
-        self.assertEqual(cursor, (0, 24))
-
-    def test_quoted_name_with_a_blank_shows_usage_on_the_console(self):
-        code, cursor, rows = self.run_on_console(' "my disk" 1')
-        self.assertEqual(code, 2)
-        self.assertEqual(rows[4], USAGE)
-        self.assertEqual(self.files(), [])
-
-    def test_missing_folder_on_the_console_leaves_nothing(self):
-        code, cursor, rows = self.run_on_console(" nodir\\x 1")
-        self.assertEqual(code, 1)
-        self.assertEqual(rows[4], failure("nodir\\x.adf", "Path not found"))
-        self.assertEqual(self.files(), [])
+        self.check_scrolled("60/300", 41)
 
     def test_ctrl_c_takes_the_file_back(self):
         code, cursor, rows = self.run_on_console(" big 4000",
@@ -266,11 +275,41 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(cursor, (0, at + len(wrapped)))
         self.assertFalse(any(row.startswith("Making") for row in rows), rows)
 
+    def run_resized_to_rows(self, rows_after):
+        """Runs a fill on a console filled to its bottom row whose window is made rows_after
+        rows tall, its width kept, during the fill; gives the rows and the cursor. The report,
+        of 80 characters, wraps at the last column: its two line ends move down a row each, and
+        scroll at the bottom row where the window has it now. The window keeps the cursor in
+        view, so the text of the run stays on the rows it was written to."""
+        name = "n" * 46
+        code, cursor, rows = self.run_on_console(
+            f" {name} 64", fill="24/300", resize_to=f"80x{rows_after}", size=(80, rows_after),
+            interrupt_at=windows_path(self.path(name + ".adf")))
+        self.assertEqual(code, 0)
+        line = report(name + ".adf", "64")
+        self.assertEqual(len(line), 80)
+        return ["prompt$", *BANNER[1:], line, "", ""], rows, cursor
+
+    def test_a_console_made_shorter_is_followed(self):
+        run, rows, cursor = self.run_resized_to_rows(15)
+        self.assertEqual(rows[-len(run):], run)
+        self.assertEqual(cursor, (0, 14))
+
+    def test_a_console_made_taller_is_followed(self):
+        run, rows, cursor = self.run_resized_to_rows(40)
+        self.assertEqual(rows[20:], run + [""] * 13)
+        self.assertEqual(cursor, (0, 26))
+
     def test_redirected_output_stays_empty(self):
         code, cursor, rows = self.run_on_console(" work 1", output=windows_path(self.path("out")))
         self.assertEqual(code, 0)
         self.assertEqual(rows[4], report("work.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
+
+
+# Every command line of the table, without a console and on one.
+add_case_tests(Win32ToolTest, "win32", Win32ToolTest.check_case)
+add_case_tests(Win32ConsoleTest, "win32", Win32ConsoleTest.check_case)
 
 
 # Lines typed at cmd's prompt: what it hands mkdrive.exe after taking off redirections, pipes

@@ -1,4 +1,4 @@
-// console_harness.exe DUMP FILL[/BUFFER-ROWS] OUTPUT COMMAND-LINE [AT-FILE [COLUMNS]]
+// console_harness.exe DUMP FILL[/BUFFER-ROWS] OUTPUT COMMAND-LINE [AT-FILE [COLUMNS[xROWS]]]
 //
 // Makes the console's buffer BUFFER-ROWS tall where given, as a real console's is, while its
 // window stays as it was. Prints FILL numbered lines and a prompt on the console (none when
@@ -9,7 +9,9 @@
 //
 // With AT-FILE, the console is sent Ctrl-C once that file holds more than a megabyte, as a
 // user's key would, and the harness itself goes on; with COLUMNS too, the console's window and
-// buffer are made that wide then instead, as a user's resize of the window would.
+// buffer are made that wide then instead, and with ROWS the window that tall, as a user's resize
+// of the window would: the buffer grows to hold the window where it must, and the window keeps
+// the cursor in view. Where the program had ended before the resize, the exit code is 3000.
 
 #include <windows.h>
 
@@ -40,25 +42,40 @@ void wait_for_growth(const wchar_t* path, HANDLE process) {
   }
 }
 
+// The exit code given where the program had ended before the console was resized, so that the
+// resize showed nothing.
+constexpr DWORD kResizedLate = 3000;
+
 BOOL WINAPI go_on(DWORD) {
   return TRUE;
 }
 
-// Makes the console's window and buffer the given number of columns wide.
-void resize_console(HANDLE console, SHORT columns) {
+// Makes the console's window and buffer the given number of columns wide, and the window the
+// given number of rows tall (0: as tall as it is).
+void resize_console(HANDLE console, SHORT columns, SHORT rows) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);
+  if (rows == 0) {
+    rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  }
+  const SHORT buffer_rows = std::max(info.dwSize.Y, rows);
+  // First a window that fits both the old buffer and the new one.
   SMALL_RECT window = info.srWindow;
   window.Left = 0;
   window.Right = static_cast<SHORT>(std::min(columns, info.dwSize.X) - 1);
+  window.Bottom = static_cast<SHORT>(
+      window.Top + std::min<int>(rows, info.srWindow.Bottom - info.srWindow.Top + 1) - 1);
   SetConsoleWindowInfo(console, TRUE, &window);
-  SetConsoleScreenBufferSize(console, {columns, info.dwSize.Y});
+  SetConsoleScreenBufferSize(console, {columns, buffer_rows});
   window.Right = static_cast<SHORT>(columns - 1);
+  window.Top = static_cast<SHORT>(
+      std::clamp<int>(info.srWindow.Top, info.dwCursorPosition.Y - rows + 1, buffer_rows - rows));
+  window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
   SetConsoleWindowInfo(console, TRUE, &window);
 }
 
 DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_file,
-          int resize_columns) {
+          const wchar_t* resize_to) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -77,9 +94,13 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_
                       &startup, &process)) {
     return 1000 + GetLastError();
   }
-  if (at_file != nullptr && resize_columns > 0) {
+  bool resized_late = false;
+  if (at_file != nullptr && resize_to != nullptr) {
+    const wchar_t* rows = std::wcschr(resize_to, L'x');
     wait_for_growth(at_file, process.hProcess);
-    resize_console(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<SHORT>(resize_columns));
+    resize_console(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<SHORT>(_wtoi(resize_to)),
+                   rows != nullptr ? static_cast<SHORT>(_wtoi(rows + 1)) : 0);
+    resized_late = WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
   } else if (at_file != nullptr) {
     // A handler of its own, not the ignoring of Ctrl-C, which the program would inherit.
     SetConsoleCtrlHandler(go_on, TRUE);
@@ -94,7 +115,7 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
   }
-  return code;
+  return resized_late ? kResizedLate : code;
 }
 
 }  // namespace
@@ -122,7 +143,7 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   const DWORD code =
-      run(argv[4], argv[3], argc >= 6 ? argv[5] : nullptr, argc == 7 ? _wtoi(argv[6]) : 0);
+      run(argv[4], argv[3], argc >= 6 ? argv[5] : nullptr, argc == 7 ? argv[6] : nullptr);
 
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);
