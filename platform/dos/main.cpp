@@ -28,7 +28,7 @@ constexpr std::string_view kHelp[] = {
 }  // namespace
 
 // Called from the start-up code alone, which link-time optimisation cannot see.
-extern "C" [[gnu::used]] int main() {
+extern "C" [[gnu::used]] int dos_main() {
   mkdrive::BiosScreen screen;
   mkdrive::DosFileSystem files;
   // DOS does not stop a program that reads no keys.
