@@ -43,7 +43,9 @@ class FileChannel {
   SystemError system_error() const { return system_error_; }
 
  private:
-  void take(SystemError error) {
+  // One copy for the four operations: GCC's size estimates, made for 32-bit code, would put
+  // one in each, which the 16-bit DOS program pays for in bytes.
+  [[gnu::noinline]] void take(SystemError error) {
     system_error_ = error;
     status_ = error == 0 ? kStatusOk : status_of(error);
   }

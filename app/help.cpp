@@ -1,7 +1,5 @@
 #include "app/help.h"
 
-#include "console/console_writer.h"
-
 namespace mkdrive {
 
 namespace {
@@ -26,16 +24,6 @@ Question question_in(std::string_view command_tail, std::span<const std::string_
     return Question::kHelp;
   }
   return tail_is_one_of(command_tail, version_words) ? Question::kVersion : Question::kNone;
-}
-
-int show_answer(TextScreen& screen, std::span<const std::string_view> lines) {
-  ConsoleWriter console(screen);
-  console.start_cursor();
-  for (std::string_view line : lines) {
-    console.show_text(line);
-    console.end_line();
-  }
-  return kExitAnswered;
 }
 
 }  // namespace mkdrive

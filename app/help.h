@@ -3,8 +3,6 @@
 #include <span>
 #include <string_view>
 
-#include "interfaces/text_screen.h"
-
 namespace mkdrive {
 
 // A command line of one word can ask about the tool itself instead of for a drive file. Each
@@ -12,15 +10,9 @@ namespace mkdrive {
 // beside them the line is a run like any other.
 enum class Question { kNone, kHelp, kVersion };
 
-// The exit code of a question answered.
-inline constexpr int kExitAnswered = 0;
-
 // What the command tail asks: a help word or a version word alone, behind the one blank that
 // separates it from the program's name, or nothing.
 Question question_in(std::string_view command_tail, std::span<const std::string_view> help_words,
                      std::span<const std::string_view> version_words);
-
-// Shows the lines from the screen's cursor on, as a run shows its text; gives kExitAnswered.
-int show_answer(TextScreen& screen, std::span<const std::string_view> lines);
 
 }  // namespace mkdrive

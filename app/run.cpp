@@ -48,13 +48,17 @@ class WatchedFill final : public FillObserver {
 }  // namespace
 
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption) {
+                Interruption& interruption, std::span<const std::string_view> answer_lines) {
   ConsoleWriter console(screen);
   console.start_cursor();
-  const TextField command_text(command_tail);
-  for (std::string_view line : kBanner) {
+  // An answer takes the banner's place and ends the run there.
+  for (std::string_view line : answer_lines.empty() ? std::span(kBanner) : answer_lines) {
     show_line(console, line);
   }
+  if (!answer_lines.empty()) {
+    return kExitAnswered;
+  }
+  const TextField command_text(command_tail);
 
   SplitCommand command = split_command_text(command_text);
   // Never a file other than the one typed: not where the 80-character cut of the command text

@@ -27,6 +27,12 @@ class TextField {
     chars_[length_] = '\0';
   }
 
+  // Empties the text; every cell stays set.
+  constexpr void clear() {
+    length_ = 0;
+    chars_[0] = '\0';
+  }
+
   // Appends the number in decimal.
   constexpr void append_decimal(unsigned value) {
     char digits[10];

@@ -20,7 +20,8 @@ class ConsoleWriter {
 
   explicit ConsoleWriter(TextScreen& screen) : screen_(screen) {}
 
-  // Takes the screen's cursor position and size; first thing in a run.
+  // Takes the screen's cursor position and size; first thing in a run, before anything else
+  // is asked of the writer.
   void start_cursor();
   // Writes the text up to its end or its first zero byte.
   void show_text(std::string_view text);
@@ -65,12 +66,15 @@ class ConsoleWriter {
   void draw_passing(std::string_view text);
 
   TextScreen& screen_;
-  // In int, as the screen counts them: a terminal may have more than 255 rows.
-  int width_ = kWidth;
-  int bottom_row_ = kRows - 1;
+  // In int, as the screen counts them: a terminal may have more than 255 rows. The width, the
+  // bottom row and whether the screen places its cursor are set by take_size(), the first thing
+  // that start_cursor() does, where the screen can change its size; where it cannot they are
+  // never read, and left unset they cost the DOS program no stores.
+  int width_;
+  int bottom_row_;
   int column_ = 0;
   int row_ = 0;
-  bool can_place_cursor_ = false;
+  bool can_place_cursor_;
   // What the cells from the tracked column on show of passing texts, and how many they used.
   std::array<char, kWidth> passing_;
   int passing_cells_ = 0;

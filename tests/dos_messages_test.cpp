@@ -22,5 +22,12 @@ TEST(DosMessagesTest, EveryCodeOfTheFileCallsInDosOwnWords) {
   }
 }
 
+// The file system keeps one place for the words of an unknown code: each description stands alone.
+TEST(DosMessagesTest, AnUnknownCodeDescribedAgainIsWrittenAfresh) {
+  UnknownDosError unknown;
+  describe_dos_error(65535, unknown);
+  EXPECT_EQ(std::string(describe_dos_error(7, unknown)), "DOS error 7");
+}
+
 }  // namespace
 }  // namespace mkdrive

@@ -4,12 +4,15 @@
 
 #include <string_view>
 
+#include "app/run.h"
 #include "case_name.h"
+#include "fake_file_system.h"
 #include "fake_text_screen.h"
 
 namespace mkdrive {
 namespace {
 
+using testing::FakeFileSystem;
 using testing::FakeTextScreen;
 
 constexpr std::string_view kHelpWords[] = {"--help", "-h"};
@@ -53,22 +56,30 @@ TEST(QuestionWordsTest, ASystemWithoutVersionWordsHasOnlyHelp) {
   EXPECT_EQ(question_in(" --version", dos_words, {}), Question::kNone);
 }
 
-TEST(ShowAnswerTest, ShowsTheLinesFromTheCursorAndEndsBelowThem) {
+// The answer to a question takes a run's path in place of the banner: its lines from the cursor
+// on, and nothing of the run, whatever the tail holds.
+TEST(AnswerTest, ShowsTheLinesFromTheCursorAndEndsBelowThem) {
   FakeTextScreen screen({80, 25}, {0, 3});
+  FakeFileSystem files;
+  NoInterruption never;
   screen.fill_row(2, "C:\\>MKDRIVE /?");
   constexpr std::string_view lines[] = {"first line", "", "third line"};
-  EXPECT_EQ(show_answer(screen, lines), 0);
+  EXPECT_EQ(run_mkdrive(" work 1", screen, files, never, lines), kExitAnswered);
   EXPECT_EQ(screen.row(2), "C:\\>MKDRIVE /?");
   EXPECT_EQ(screen.row(3), "first line");
   EXPECT_EQ(screen.row(4), "");
   EXPECT_EQ(screen.row(5), "third line");
+  EXPECT_EQ(screen.row(6), "");
   EXPECT_EQ(screen.cursor(), (CursorPosition{0, 6}));
+  EXPECT_EQ(files.creates, 0);
 }
 
-TEST(ShowAnswerTest, ScrollsAtTheBottomRowAsARunDoes) {
+TEST(AnswerTest, ScrollsAtTheBottomRowAsARunDoes) {
   FakeTextScreen screen({80, 25}, {0, 24});
+  FakeFileSystem files;
+  NoInterruption never;
   constexpr std::string_view lines[] = {"one", "two"};
-  show_answer(screen, lines);
+  run_mkdrive("", screen, files, never, lines);
   EXPECT_EQ(screen.row(22), "one");
   EXPECT_EQ(screen.row(23), "two");
   EXPECT_EQ(screen.cursor(), (CursorPosition{0, 24}));

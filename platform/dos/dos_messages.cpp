@@ -1,7 +1,7 @@
 #include "platform/dos/dos_messages.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace mkdrive {
 namespace {
@@ -25,7 +25,7 @@ constexpr char kMessages[] =
     "\x53"
     "Fail on INT 24\0";
 
-constexpr char kUnknown[] = "DOS error ";
+constexpr std::string_view kUnknown = "DOS error ";
 
 }  // namespace
 
@@ -40,21 +40,11 @@ const char* describe_dos_error(SystemError error, UnknownDosError& unknown) {
     for (entry = text; *entry++ != '\0';) {
     }
   }
-  // "DOS error N": the words, then the digits, written from the last one back.
-  for (std::size_t i = 0; i < sizeof kUnknown; ++i) {
-    unknown[i] = kUnknown[i];
-  }
-  std::size_t end = sizeof kUnknown;
-  for (unsigned rest = code; rest >= 10; rest /= 10) {
-    ++end;
-  }
-  unknown[end] = '\0';
-  unsigned rest = code;
-  do {
-    unknown[--end] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest > 0);
-  return unknown;
+  // "DOS error N", built as the logic builds its texts, so that the program holds that code once.
+  unknown.clear();
+  unknown.append(kUnknown);
+  unknown.append_decimal(code);
+  return unknown.terminated();
 }
 
 }  // namespace mkdrive

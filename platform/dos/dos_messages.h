@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/text_field.h"
 #include "interfaces/file_system.h"
 
 namespace mkdrive {
 
-// Room for "DOS error 65535" and its terminator.
-using UnknownDosError = char[16];
+// Where "DOS error N" is written.
+using UnknownDosError = TextField;
 
 // DOS's own words for an error code of its file calls, zero-terminated. A code that the calls
 // are not documented to give is shown as "DOS error N", written into `unknown`.

@@ -1,7 +1,7 @@
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "app/help.h"
 #include "app/run.h"
 #include "platform/dos/bios_screen.h"
 #include "platform/dos/dos_file_system.h"
@@ -28,12 +28,13 @@ constexpr std::string_view kHelp[] = {
 }  // namespace
 
 // Called from the start-up code alone, which link-time optimisation cannot see.
-extern "C" [[gnu::used]] int main() {
+extern "C" [[gnu::used]] int dos_main() {
   mkdrive::BiosScreen screen;
-  const std::string_view tail = command_tail();
-  if (tail == kHelpTail) {
-    return mkdrive::show_answer(screen, kHelp);
-  }
   mkdrive::DosFileSystem files;
-  return mkdrive::run_mkdrive(tail, screen, files);
+  // DOS does not stop a program that reads no keys.
+  mkdrive::NoInterruption never;
+  const std::string_view tail = command_tail();
+  const std::span<const std::string_view> answer_lines =
+      tail == kHelpTail ? std::span(kHelp) : std::span<const std::string_view>();
+  return mkdrive::run_mkdrive(tail, screen, files, never, answer_lines);
 }

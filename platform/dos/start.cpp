@@ -2,7 +2,8 @@
 // unpacked the image at its address in the program's one segment: CS = DS = ES = SS, and
 // nothing zeroed.
 
-extern "C" int main();
+// Not main, whose frame GCC realigns (platform/dos/CMakeLists.txt says why that matters).
+extern "C" int dos_main();
 
 asm(R"(
     .section .text.start, "ax"
@@ -16,7 +17,7 @@ _start:
     subl %edi, %ecx
     xorb %al, %al
     rep stosb
-    calll main
+    calll dos_main
     movb $0x4C, %ah              # terminate with the return code in AL
     int $0x21
 )");

@@ -29,7 +29,7 @@ void copy_text_buffer(char* destination) {
 }  // namespace
 
 // Called from the start-up code alone, which link-time optimisation cannot see.
-extern "C" [[gnu::used]] int main() {
+extern "C" [[gnu::used]] int dos_main() {
   mkdrive::BiosScreen screen;
   const mkdrive::CursorPosition cursor = screen.read_cursor();
   copy_text_buffer(dump);
