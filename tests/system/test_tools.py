@@ -127,6 +127,8 @@ class NodeFromAnotherVendorTest(unittest.TestCase):
     node installed by hand has no package at all. Both count as there by their commands."""
 
     setUp = InstallPackagesTest.setUp
+    set_missing = InstallPackagesTest.set_missing
+    set_machine = InstallPackagesTest.set_machine
     stub = InstallPackagesTest.stub
     run_as = InstallPackagesTest.run_as
 

@@ -156,13 +156,12 @@ class Win32ToolTest(WineFolder):
                                     env=self.env, stdout=out, stderr=subprocess.DEVNULL,
                                     stdin=subprocess.DEVNULL, start_new_session=True,
                                     timeout=120)
-        self.assertEqual(result.returncode, outcome.code, result)
         with open(self.path("out"), "rb") as out:
             shown = out.read().decode()
+        self.assertEqual(result.returncode, outcome.code, shown)
         self.assertEqual(shown.split("\n"),
                          BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
         self.assert_left(outcome, folder)
-
 
     def test_help_and_version_on_standard_output(self):
         for word in ("/?", "--help"):
