@@ -914,8 +914,11 @@ class StopTest(WorkFolder):
         self.assertEqual(rows[at + len(wrapped)], "$", rows)
         self.assertEqual("".join(rows[:at]).count("Stopped"), 1, rows)
         self.assertEqual([r for r in rows[:at] if "Stopped" in r], stopped, rows)
-        # fg shows the job's command, and the run goes on from the row below it.
-        self.assertTrue(rows[at - 1].endswith("big 2000"), rows)
+        # fg shows the job's command, and the run goes on from the row below it. At 40 columns
+        # the command wraps where the length of the build's path puts the cut, even at a blank
+        # that the row then leaves out.
+        command_end = "".join(rows[at - 2:at]).replace(" ", "")
+        self.assertTrue(command_end.endswith("big2000"), rows)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         terminal.tmux("kill-server")
 
