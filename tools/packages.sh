@@ -54,7 +54,9 @@ missing_from() {
 # apt has read no archive yet (before the first apt-get update) it can tell nothing, and
 # nothing is printed.
 not_in_archive() {
-  apt-cache policy 2> /dev/null | grep -q ' Packages$' || return 0
+  # grep reads all of it: with -q it would stop at the first match, and apt-cache, writing on
+  # into the closed pipe, would fail the pipeline under pipefail now and then.
+  apt-cache policy 2> /dev/null | grep ' Packages$' > /dev/null || return 0
   local available package
   available=$(apt-cache policy "$@" 2> /dev/null | awk '
     /^[^ ].*:$/ { name = substr($0, 1, length($0) - 1) }
