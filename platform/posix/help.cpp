@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "app/help.h"
 #include "app/run.h"
 #include "platform/posix/fd_output.h"
 #include "platform/shared/help_text.h"
@@ -12,7 +11,6 @@ namespace mkdrive {
 namespace {
 
 constexpr std::string_view kHelpWords[] = {"--help", "-h"};
-constexpr std::string_view kVersionWords[] = {"--version"};
 
 constexpr std::string_view kHelpEnd[] = {
     "Exit status:",
@@ -24,18 +22,15 @@ constexpr std::string_view kHelpEnd[] = {
     "mkdrive --help (or -h) shows this help, mkdrive --version the version.",
     "More in the manual page: man mkdrive",
 };
-constexpr std::string_view kVersion[] = {"mkdrive " MKDRIVE_VERSION};
 
 }  // namespace
 
 std::optional<int> answer_question(std::string_view command_tail) {
-  const Question question = question_in(command_tail, kHelpWords, kVersionWords);
-  if (question == Question::kNone) {
+  const auto text = answer_text(command_tail, kHelpWords, kHelpEnd, "\n");
+  if (!text) {
     return std::nullopt;
   }
-  const JoinedLines text = question == Question::kHelp ? JoinedLines({kHelpIntro, kHelpEnd}, "\n")
-                                                       : JoinedLines({kVersion}, "\n");
-  return write_all(STDOUT_FILENO, text.view()) ? kExitAnswered : kExitNotMade;
+  return write_all(STDOUT_FILENO, text->view()) ? kExitAnswered : kExitNotMade;
 }
 
 }  // namespace mkdrive

@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "app/help.h"
 
 namespace mkdrive {
 
@@ -49,5 +52,25 @@ class JoinedLines {
   std::array<char, 2048> chars_{};
   std::size_t used_ = 0;
 };
+
+// The text that answers what the command tail asks, each line ended by the system's line end:
+// the help (kHelpIntro, then the system's own end of it) or "mkdrive VERSION"; nothing where the
+// tail asks nothing.
+inline std::optional<JoinedLines> answer_text(std::string_view command_tail,
+                                              std::span<const std::string_view> help_words,
+                                              std::span<const std::string_view> help_end,
+                                              std::string_view line_end) {
+  static constexpr std::string_view kVersionWords[] = {"--version"};
+  static constexpr std::string_view kVersion[] = {"mkdrive " MKDRIVE_VERSION};
+  switch (question_in(command_tail, help_words, kVersionWords)) {
+    case Question::kHelp:
+      return JoinedLines({kHelpIntro, help_end}, line_end);
+    case Question::kVersion:
+      return JoinedLines({kVersion}, line_end);
+    case Question::kNone:
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace mkdrive

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "app/help.h"
 #include "app/run.h"
 #include "platform/shared/help_text.h"
 
@@ -11,7 +10,6 @@ namespace mkdrive {
 namespace {
 
 constexpr std::string_view kHelpWords[] = {"/?", "--help"};
-constexpr std::string_view kVersionWords[] = {"--version"};
 
 constexpr std::string_view kHelpEnd[] = {
     "ERRORLEVEL:",
@@ -23,18 +21,15 @@ constexpr std::string_view kHelpEnd[] = {
     "mkdrive /? (or --help) shows this help, mkdrive --version the version.",
     "More in README.TXT beside mkdrive.exe.",
 };
-constexpr std::string_view kVersion[] = {"mkdrive " MKDRIVE_VERSION};
 
 }  // namespace
 
 std::optional<int> answer_question(std::string_view command_tail) {
-  const Question question = question_in(command_tail, kHelpWords, kVersionWords);
-  if (question == Question::kNone) {
+  const auto text = answer_text(command_tail, kHelpWords, kHelpEnd, "\r\n");
+  if (!text) {
     return std::nullopt;
   }
-  const JoinedLines text = question == Question::kHelp ? JoinedLines({kHelpIntro, kHelpEnd}, "\r\n")
-                                                       : JoinedLines({kVersion}, "\r\n");
-  const std::string_view bytes = text.view();
+  const std::string_view bytes = text->view();
   DWORD written = 0;
   const bool whole = WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(),
                                static_cast<DWORD>(bytes.size()), &written, nullptr) &&
