@@ -285,6 +285,29 @@ class PackageListTest(unittest.TestCase):
                           if not packages & given}, {})
 
 
+class ReadmeTest(unittest.TestCase):
+    """The README's two commands, which a new user types first, are what CI runs."""
+
+    def commands(self):
+        text = read_text(os.path.join(ROOT, "README.md"))
+        block = re.search(r"\A# mkdrive\n\n```sh\n(.*?)\n```\n", text, re.S)
+        self.assertIsNotNone(block, "the README does not begin with its commands")
+        return block.group(1).split("\n")
+
+    def test_the_readme_begins_with_a_build_command_and_a_test_command(self):
+        build, test = self.commands()
+        self.assertTrue(build.startswith("tools/install-packages build && "), build)
+        self.assertTrue(build.endswith("build/mkdrive work 10"), build)
+        ci = read_text(os.path.join(ROOT, ".ci", "run"))
+        self.assertRegex(ci, r"(?m)^(bash )?" + re.escape(test) + "$")
+
+    def test_the_guides_keep_within_100_columns(self):
+        for guide in ("README.md", "HACKING.md"):
+            lines = read_text(os.path.join(ROOT, guide)).split("\n")
+            self.assertEqual([n + 1 for n, line in enumerate(lines) if len(line) > 100], [],
+                             guide)
+
+
 class CheckToolTest(unittest.TestCase):
     """tools/check itself, in a scratch tree of its own: a CMake project without a compiler whose
     tests pass, fail, or are skipped in part (a class run by run_suite.py) or as a whole, and
