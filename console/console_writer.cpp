@@ -48,8 +48,8 @@ void ConsoleWriter::draw_passing(std::string_view text) {
   const int cells = static_cast<int>(std::min(text.size(), static_cast<std::size_t>(room)));
   const int used = std::max(cells, passing_cells_);
   for (int cell = 0; cell < used; ++cell) {
-    const char shown = cell < cells ? text[static_cast<std::size_t>(cell)] : ' ';
     const auto at = static_cast<std::size_t>(cell);
+    const char shown = cell < cells ? text[at] : ' ';
     if (cell >= passing_cells_ || passing_[at] != shown) {
       screen_.set_cursor({column_ + cell, row_});
       screen_.write_character(static_cast<std::uint8_t>(shown));

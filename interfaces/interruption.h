@@ -7,10 +7,15 @@ namespace mkdrive {
 class Interruption {
  public:
   virtual bool requested() = 0;
-  // Words for what stopped the run, zero-terminated, only once requested, the same on every
-  // system: "Interrupt" (Ctrl-C, Ctrl-Break), "Hangup" (the terminal or console window closed)
-  // or "Terminated" (asked to end by the system or another program).
+  // Words for what stopped the run, zero-terminated, only once requested: one of the three
+  // below, the same on every system.
   virtual const char* describe() = 0;
+
+  // Ctrl-C or Ctrl-Break; the terminal or the console window closed; asked to end by the system
+  // or another program.
+  static constexpr char kInterrupt[] = "Interrupt";
+  static constexpr char kHangup[] = "Hangup";
+  static constexpr char kTerminated[] = "Terminated";
 
  protected:
   ~Interruption() = default;

@@ -25,14 +25,13 @@ void SignalInterruption::catch_signal(int number) {
 }
 
 const char* SignalInterruption::describe() {
-  // The words that every system of the tool gives for the same way of being stopped.
   switch (caught_) {
     case SIGINT:
-      return "Interrupt";
+      return kInterrupt;
     case SIGHUP:
-      return "Hangup";
+      return kHangup;
     default:
-      return "Terminated";
+      return kTerminated;
   }
 }
 

@@ -40,15 +40,14 @@ bool ConsoleInterruption::requested() {
 }
 
 const char* ConsoleInterruption::describe() {
-  // The words that every system of the tool gives for the same way of being stopped.
   switch (caught_event.load()) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      return "Interrupt";
+      return kInterrupt;
     case CTRL_CLOSE_EVENT:
-      return "Hangup";
+      return kHangup;
     default:
-      return "Terminated";
+      return kTerminated;
   }
 }
 

@@ -13,6 +13,13 @@ SystemError last_error() {
   return error != 0 ? static_cast<SystemError>(error) : ERROR_GEN_FAILURE;
 }
 
+// The file goes when its last handle is closed: the file itself, wherever a link led and
+// whatever its name is by then.
+bool delete_on_last_close(HANDLE file) {
+  FILE_DISPOSITION_INFO gone{TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+}
+
 }  // namespace
 
 Win32FileSystem::~Win32FileSystem() {
@@ -53,8 +60,7 @@ CreateAnswer Win32FileSystem::create(const char* name) {
   if (!DuplicateHandle(process, file, process, &kept_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     const SystemError error = last_error();
     kept_ = nullptr;
-    FILE_DISPOSITION_INFO gone{TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+    delete_on_last_close(file);
     CloseHandle(file);
     return {0, error};
   }
@@ -82,11 +88,8 @@ SystemError Win32FileSystem::remove(const char*) {
   if (kept_ == nullptr) {
     return ERROR_INVALID_HANDLE;
   }
-  // The file goes when its last handle, this one, is closed: the file that was made, wherever
-  // a link led and whatever its name is by then.
-  FILE_DISPOSITION_INFO gone{TRUE};
-  const SystemError error =
-      SetFileInformationByHandle(kept_, FileDispositionInfo, &gone, sizeof gone) ? 0 : last_error();
+  // The handle kept is the file's last one: closing it takes the file away.
+  const SystemError error = delete_on_last_close(kept_) ? 0 : last_error();
   let_go();
   return error;
 }
