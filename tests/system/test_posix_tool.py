@@ -94,7 +94,7 @@ class DriveFileTest(WorkFolder):
         for args in (["--help", "1"], ["--version", "1"]):
             self.assert_lines(self.run_tool(*args), report(args[0] + ".adf", "1"), 0)
             self.assertEqual(os.path.getsize(self.path(args[0] + ".adf")), MIB)
-        for word in ("--Help", "-help", "--versio", "-V", "/?"):
+        for word in ("--Help", "-help", "--versio", "-V", "/?", "--help "):
             self.assert_lines(self.run_tool(word), USAGE, 2)
         self.assertEqual(sorted(os.listdir(self.dir)), ["--help.adf", "--version.adf"])
 

@@ -3,135 +3,110 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include "app/run.h"
 #include "case_name.h"
 #include "fake_file_system.h"
+#include "fake_interruption.h"
 #include "fake_text_screen.h"
 
 namespace mkdrive {
 namespace {
 
 using testing::FakeFileSystem;
+using testing::FakeInterruption;
 using testing::FakeTextScreen;
 
-// What a VT100-like terminal does with the bytes that TerminalScreen sends: text, carriage
-// return, line feed (without going back to column 0, as with onlcr off), backspace, and
-// "ESC [ ... C / D / J / K / m". Anything else, an absolute move "ESC [ row ; col H" or a
-// question such as "ESC [ 6 n" included, counts as unknown. A character in a row's last column
-// leaves the cursor there until the next character, which wraps.
+// A terminal as libvterm models it, fed the bytes that TerminalScreen sends, with onlcr off: a
+// line feed goes down a row without going back to column 0. Its rows are read back in UTF-8,
+// without trailing blanks.
 class TerminalModel {
  public:
-  TerminalModel(ScreenSize size, CursorPosition cursor)
-      : columns_(static_cast<std::size_t>(size.columns)),
-        cells_(static_cast<std::size_t>(size.rows), std::string(columns_, ' ')),
-        column_(static_cast<std::size_t>(cursor.column)),
-        row_(static_cast<std::size_t>(cursor.row)) {}
-
-  void feed(std::string_view bytes) {
-    for (char byte : bytes) {
-      take(static_cast<unsigned char>(byte));
-    }
+  // Blank, with the cursor at the top left.
+  explicit TerminalModel(ScreenSize size)
+      : size_(size), terminal_(vterm_new(size.rows, size.columns)) {
+    vterm_set_utf8(terminal_, 1);
+    screen_ = vterm_obtain_screen(terminal_);
+    vterm_screen_reset(screen_, 1);
   }
+  ~TerminalModel() { vterm_free(terminal_); }
+  TerminalModel(const TerminalModel&) = delete;
+  TerminalModel& operator=(const TerminalModel&) = delete;
+
+  void feed(std::string_view bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
 
   std::vector<std::string> rows() const {
-    std::vector<std::string> trimmed;
-    for (const std::string& row : cells_) {
-      trimmed.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    std::vector<std::string> rows;
+    for (int row = 0; row < size_.rows; ++row) {
+      std::string text;
+      for (int column = 0; column < size_.columns; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        append_utf8(text, cell.chars[0] == 0 ? U' ' : cell.chars[0]);
+      }
+      rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
     }
-    return trimmed;
+    return rows;
   }
-  CursorPosition cursor() const { return {static_cast<int>(column_), static_cast<int>(row_)}; }
-  int unknown_bytes = 0;
+
+  CursorPosition cursor() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+    return {position.col, position.row};
+  }
 
  private:
-  void take(unsigned char byte) {
-    if (in_escape_) {
-      escape_ += static_cast<char>(byte);
-      if (byte >= 0x40 && byte != '[') {
-        run_escape();
-      }
-      return;
-    }
-    if (byte == 0x1b) {
-      in_escape_ = true;
-      escape_.clear();
-    } else if (byte == '\r') {
-      column_ = 0;
-      wrap_pending_ = false;
-    } else if (byte == '\n') {
-      line_feed();
-    } else if (byte == '\b') {
-      column_ -= column_ > 0 ? 1 : 0;
-      wrap_pending_ = false;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      if (wrap_pending_) {
-        column_ = 0;
-        line_feed();
-      }
-      cells_[row_][column_] = static_cast<char>(byte);
-      if (column_ + 1 < columns_) {
-        ++column_;
-      } else {
-        wrap_pending_ = true;
-      }
+  static void append_utf8(std::string& text, std::uint32_t c) {
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      ++unknown_bytes;
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
 
-  void line_feed() {
-    wrap_pending_ = false;
-    if (row_ + 1 < cells_.size()) {
-      ++row_;
-    } else {
-      cells_.erase(cells_.begin());
-      cells_.emplace_back(columns_, ' ');
-    }
-  }
-
-  void run_escape() {
-    in_escape_ = false;
-    wrap_pending_ = false;
-    const char final = escape_.back();
-    const std::string digits = escape_.substr(1, escape_.size() - 2);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) {
-      ++unknown_bytes;
-      return;
-    }
-    const std::size_t count = digits.empty() ? 1 : std::stoul(digits);
-    if (final == 'C') {
-      column_ = std::min(column_ + count, columns_ - 1);
-    } else if (final == 'D') {
-      column_ -= std::min(column_, count);
-    } else if (final == 'J' && digits.empty()) {
-      cells_[row_].replace(column_, std::string::npos, columns_ - column_, ' ');
-      for (std::size_t row = row_ + 1; row < cells_.size(); ++row) {
-        cells_[row].assign(columns_, ' ');
-      }
-    } else if (final == 'K' && digits.empty()) {
-      cells_[row_].replace(column_, std::string::npos, columns_ - column_, ' ');
-    } else if (final != 'm') {
-      ++unknown_bytes;
-    }
-  }
-
-  std::size_t columns_;
-  std::vector<std::string> cells_;
-  std::size_t column_;
-  std::size_t row_;
-  bool wrap_pending_ = false;
-  bool in_escape_ = false;
-  std::string escape_;
+  ScreenSize size_;
+  VTerm* terminal_;
+  VTermScreen* screen_;
 };
+
+// What the screen sent besides text, carriage returns, line feeds and what holds wherever the
+// cursor is ("ESC [ n C", "ESC [ J", "ESC [ 0 m"): an absolute move or a question to the
+// terminal would show here.
+std::vector<std::string> unexpected_sequences(std::string_view sent) {
+  static const std::regex kAllowed("\x1b\\[([0-9]*C|J|0m)");
+  std::vector<std::string> unexpected;
+  for (std::size_t at = 0; at < sent.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(sent[at]);
+    if (byte == 0x1b) {
+      const std::size_t end = sent.find_first_not_of("[0123456789;?", at + 1);
+      const std::string sequence(
+          sent.substr(at, end == std::string_view::npos ? end : end - at + 1));
+      if (!std::regex_match(sequence, kAllowed)) {
+        unexpected.push_back(sequence);
+      }
+      at += sequence.size() - 1;
+    } else if (byte < 0x20 && byte != '\r' && byte != '\n') {
+      unexpected.push_back(std::string(1, static_cast<char>(byte)));
+    }
+  }
+  return unexpected;
+}
 
 // The bytes that a screen sends, fed to the model at each flush, when the terminal shows them.
 class ModelOutput final : public ByteOutput {
@@ -157,11 +132,11 @@ class ModelOutput final : public ByteOutput {
   std::string pending_;
 };
 
-// A pseudo-terminal that nobody answers for, of the size given, as the run's terminal: the
-// screen reads its size there, as from a user's terminal.
-class SilentTerminal {
+// A pseudo-terminal of the size given, as the run's terminal: the screen reads its size there,
+// as from a user's terminal. What is sent to it goes to the model instead.
+class PseudoTerminal {
  public:
-  explicit SilentTerminal(ScreenSize size) {
+  explicit PseudoTerminal(ScreenSize size) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
       ADD_FAILURE() << "no pseudo-terminal";
@@ -172,12 +147,12 @@ class SilentTerminal {
                          static_cast<unsigned short>(size.columns), 0, 0};
     ioctl(master_, TIOCSWINSZ, &window);
   }
-  ~SilentTerminal() {
+  ~PseudoTerminal() {
     close(tty_);
     close(master_);
   }
-  SilentTerminal(const SilentTerminal&) = delete;
-  SilentTerminal& operator=(const SilentTerminal&) = delete;
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int tty() const { return tty_; }
 
@@ -207,11 +182,11 @@ class TerminalScreenTest : public ::testing::TestWithParam<TerminalCase> {};
 
 // On a terminal that is never asked where its cursor is, what the terminal shows at every
 // flush and at the end is what the video BIOS would show from the cursor where the run began,
-// on a screen of the terminal's size.
+// on a screen of the terminal's size; and nothing is sent that holds only at a known row.
 TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
   const TerminalCase& c = GetParam();
   const ScreenSize size = c.size.columns == 0 ? ScreenSize{} : c.size;
-  TerminalModel model(size, {0, 0});
+  TerminalModel model(size);
   for (int line = 0; line < c.lines_before; ++line) {
     model.feed("line" + std::to_string(line) + "\r\n");
   }
@@ -224,13 +199,14 @@ TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
 
   ModelOutput out(model);
   FakeFileSystem terminal_files;
-  SilentTerminal terminal(c.size);
+  FakeInterruption never;
+  PseudoTerminal terminal(c.size);
   {
     TerminalScreen terminal_screen(out, terminal.tty());
-    run_mkdrive(c.tail, terminal_screen, terminal_files);
+    run_mkdrive(c.tail, terminal_screen, terminal_files, never);
   }
   FakeFileSystem screen_files;
-  run_mkdrive(c.tail, screen, screen_files);
+  run_mkdrive(c.tail, screen, screen_files, never);
 
   std::vector<std::string> expected;
   for (int row = 0; row < size.rows; ++row) {
@@ -238,7 +214,7 @@ TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
   }
   EXPECT_EQ(model.rows(), expected);
   EXPECT_EQ(model.cursor(), screen.cursor());
-  EXPECT_EQ(model.unknown_bytes, 0);
+  EXPECT_EQ(unexpected_sequences(out.sent), std::vector<std::string>{});
   ASSERT_EQ(out.frames.size(), screen.frames.size());
   for (std::size_t i = 0; i < out.frames.size(); ++i) {
     EXPECT_EQ(out.frames[i].row, screen.frames[i].row) << "at flush " << i;
@@ -272,70 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"SizeReadsZero", {0, 0}, {8, 24}, 30, "prompt$ ", REPORT_OF_80}),
     testing::CaseName());
 
-struct MoveCase {
-  const char* name;
-  int from;
-  int to;
-  const char* bytes;
-};
-
-class CursorMoveTest : public ::testing::TestWithParam<MoveCase> {};
-
-// Each move is the shortest that the terminal takes, stays in the row, and takes the cursor
-// where it was sent.
-TEST_P(CursorMoveTest, SendsTheShortestMove) {
-  const MoveCase& c = GetParam();
-  SilentTerminal terminal({120, 40});  // room for columns past 100
-  TerminalModel model({120, 40}, {0, 39});
-  ModelOutput out(model);
-  TerminalScreen screen(out, terminal.tty());
-  screen.set_cursor({c.from, 39});
-  out.sent.clear();  // the colours that every run begins with, and the move to the start
-  screen.set_cursor({c.to, 39});
-  screen.flush();
-  EXPECT_EQ(out.sent, c.bytes);
-  EXPECT_EQ(model.cursor(), (CursorPosition{c.to, 39}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Moves, CursorMoveTest,
-                         ::testing::Values(MoveCase{"StaysPut", 7, 7, ""},
-                                           MoveCase{"BackToTheRowsStart", 50, 0, "\r"},
-                                           MoveCase{"OneBack", 10, 9, "\b"},
-                                           MoveCase{"OneOn", 9, 10, "\x1b[C"},
-                                           MoveCase{"ElevenOn", 0, 11, "\x1b[11C"},
-                                           MoveCase{"AFewBack", 50, 45, "\x1b[5D"},
-                                           MoveCase{"FarBackNearTheStart", 50, 1, "\r\x1b[C"},
-                                           MoveCase{"ToTheLastColumn", 0, 79, "\x1b[79C"},
-                                           MoveCase{"NinetyNineOn", 0, 99, "\x1b[99C"},
-                                           MoveCase{"OneHundredOn", 0, 100, "\x1b[100C"}),
-                         testing::CaseName());
-
-// After a character in the row's last column terminals differ in where their cursor is, so
-// the next move counts from the row's start.
-TEST(CursorMoveAfterTheLastColumnTest, GoesFromTheRowsStart) {
-  SilentTerminal terminal({40, 10});
-  TerminalModel model({40, 10}, {0, 9});
-  ModelOutput out(model);
-  TerminalScreen screen(out, terminal.tty());
-  screen.set_cursor({39, 9});
-  screen.write_character('x');
-  out.sent.clear();
-  screen.set_cursor({38, 9});
-  screen.flush();
-  EXPECT_EQ(out.sent, "\r\x1b[38C");
-  EXPECT_EQ(model.cursor(), (CursorPosition{38, 9}));
-}
-
 // A 1 MiB run on 80 x 25 costs a slow link little: each percentage is a move along the row, the
 // digits that changed and a carriage return.
 TEST(TerminalScreenBytesTest, AOneMebibyteRunSendsFewBytes) {
-  SilentTerminal terminal({80, 25});
-  TerminalModel model({80, 25}, {0, 0});
+  PseudoTerminal terminal({80, 25});
+  TerminalModel model({80, 25});
   ModelOutput out(model);
   FakeFileSystem files;
+  FakeInterruption never;
   {
     TerminalScreen screen(out, terminal.tty());
-    run_mkdrive(" work 1", screen, files);
+    run_mkdrive(" work 1", screen, files, never);
   }
   std::printf("bytes sent for a 1 MiB run on 80 x 25: %zu\n", out.sent.size());
   EXPECT_LE(out.sent.size(), 931u);
