@@ -99,9 +99,9 @@ void TerminalScreen::set_cursor(CursorPosition position) {
   if (known_ && column == column_) {
     return;
   }
-  // Every text begins at column 0, and a passing text is drawn from there onwards: the only
-  // moves are back to the row's start and on along the row.
-  if (column == 0 || !known_ || column < column_) {
+  // Every text begins at column 0, and a passing text is drawn from there on: a move goes back
+  // to the row's start or on along the row, never back to another column.
+  if (column == 0 || !known_) {
     out_.put("\r");
     column_ = 0;
   }
