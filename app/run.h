@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "interfaces/file_system.h"
@@ -12,7 +11,7 @@ namespace mkdrive {
 inline constexpr int kExitMade = 0;
 inline constexpr int kExitNotMade = 1;
 inline constexpr int kExitUsage = 2;
-// The exit code of a question answered.
+// The exit code of a question about the tool answered (its help or its version).
 inline constexpr int kExitAnswered = 0;
 
 // The whole run, from the command tail (the text after the program's name, beginning with the
@@ -20,13 +19,7 @@ inline constexpr int kExitAnswered = 0;
 // ends the run at once; one during the fill fails it, its file deleted, with kExitNotMade; one
 // after the last write changes nothing: the file is kept and reported. The caller then ends
 // the process as the system ends an interrupted one.
-//
-// Where answer_lines are given (the answer to a question about the tool, as DOS's /?), the run
-// shows them in place of the banner, from the screen's cursor on, and ends with kExitAnswered;
-// on DOS the answer takes this one path, which is smaller than a second one.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption, std::span<const std::string_view> answer_lines = {});
-// The same on a system where nothing interrupts a run.
-int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files);
+                Interruption& interruption);
 
 }  // namespace mkdrive
