@@ -8,6 +8,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import tempfile
@@ -36,6 +37,12 @@ def run_without_terminal(args, cwd, **kwargs):
                           stdin=subprocess.DEVNULL, timeout=120, **kwargs)
 
 
+# The devices that runs write into, by their numbers. Each is a node of the test's own folder:
+# a fault in taking back what a run made could delete whatever the tool is given, and the tests
+# run as root.
+DEVICES = {"null": (1, 3), "full": (1, 7)}
+
+
 class WorkFolder(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-")
@@ -43,6 +50,27 @@ class WorkFolder(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def link_to_device(self, name, device):
+        """Makes the link name to the folder's own node of the device ("null" for long fills
+        that need no disk), made first where it is not there; skips the test where this user
+        cannot make one."""
+        node = self.path(device)
+        if not os.path.exists(node):
+            if os.statvfs(self.dir).f_flag & os.ST_NODEV:
+                self.skipTest("the tests' folder is on a file system mounted nodev, where no "
+                              "device node opens")
+            major, minor = DEVICES[device]
+            if os.geteuid() == 0:
+                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+            elif (shutil.which("sudo") and
+                  not subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode):
+                subprocess.run(["sudo", "-n", "mknod", "-m", "666", node, "c", str(major),
+                                str(minor)], check=True)
+            else:
+                self.skipTest(f"making a {device} device of the test's own needs root: run the "
+                              "tests as root or with password-less sudo")
+        os.symlink(device, self.path(name))
 
     def run_tool(self, *args, **kwargs):
         return run_without_terminal(args, self.dir, **kwargs)
@@ -176,10 +204,13 @@ class FaultTest(WorkFolder):
 
     def test_device_that_is_always_full(self):
         # The link is the user's: it stays, and the device is left as it is.
-        os.symlink("/dev/full", self.path("full.adf"))
+        self.link_to_device("full.adf", "full")
         self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
-        self.assertEqual(os.listdir(self.dir), ["full.adf"])
-        self.assertEqual(os.readlink(self.path("full.adf")), "/dev/full")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["full", "full.adf"])
+        self.assertEqual(os.readlink(self.path("full.adf")), "full")
+        device = os.lstat(self.path("full"))
+        self.assertTrue(stat.S_ISCHR(device.st_mode))
+        self.assertEqual(device.st_rdev, os.makedev(*DEVICES["full"]))
 
     def test_link_to_a_file_that_the_run_creates(self):
         # The file made through the link is taken back; the link stays, leading where it led.
@@ -364,7 +395,7 @@ class PseudoTerminalTest(WorkFolder):
                 os.remove(self.path(args[0] + ".adf"))
 
     def test_progress_line_shows_live(self):
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         model = Vt100(80, 25)
         seen = []
 
@@ -384,7 +415,7 @@ class PseudoTerminalTest(WorkFolder):
     @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_asks_the_terminal_nothing_and_waits_for_nothing(self):
         # Through a resize too, after which the terminal was once asked again.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         trace = self.path("trace")
         calls = ("trace=openat,read,readv,pread64,ioctl,poll,ppoll,select,pselect6,epoll_wait,"
                  "epoll_pwait,nanosleep,clock_nanosleep")
@@ -440,7 +471,7 @@ class PseudoTerminalTest(WorkFolder):
     def test_keys_typed_before_and_during_the_run_reach_the_shell_as_typed(self):
         # Enter included: echoed during the fill, it would move the terminal's cursor under the
         # tool's feet; nothing reads the keys, on any kernel.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         typed = False
 
         def type_during_the_fill(_, shown, master):
@@ -663,11 +694,11 @@ def progress_percent(row, file_name):
 
 
 class ProgressTest(WorkFolder):
-    """Long fills that need no disk: the drive file is a link to /dev/null."""
+    """Long fills that need no disk: the drive file is a link to a null device."""
 
     def setUp(self):
         super().setUp()
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
 
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_banner_and_rising_percentage_then_only_the_report(self):
@@ -695,7 +726,7 @@ class ProgressTest(WorkFolder):
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_long_name_in_a_narrow_row_is_cut_so_that_the_percentage_shows(self):
         name = "abcdefghijklmnopqrstuvwxyz"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, 20, 10)
         rc = terminal.start(TerminalScreenTest.CLEAR, [name, "400"])
         seen = []
@@ -739,7 +770,7 @@ RESIZES = [
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ResizeTest(WorkFolder):
-    """The window resized during a long fill (a link to /dev/null): the screen must end with
+    """The window resized during a long fill (a link to a null device): the screen must end with
     the banner as the terminal now shows it, the report right below it at the new width, and
     nothing else changed."""
 
@@ -749,9 +780,8 @@ class ResizeTest(WorkFolder):
                 self.resize_during_fill(size, new_size, lines)
 
     def resize_during_fill(self, size, new_size, lines):
-        link = self.path("big.adf")
-        if not os.path.lexists(link):
-            os.symlink("/dev/null", link)
+        if not os.path.lexists(self.path("big.adf")):
+            self.link_to_device("big.adf", "null")
         terminal = Terminal(self, *size)
         setup = TerminalScreenTest.CLEAR + "".join(rf"line{i}\n" for i in range(lines))
         rc = terminal.start(setup, ["big", "600"])
@@ -784,7 +814,7 @@ class ResizeTest(WorkFolder):
     def test_resized_then_sent_to_the_background(self):
         # A resize, then Ctrl-Z and bg: the run goes on to its end in the background, never
         # stopped for reading the terminal or changing its mode.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
@@ -805,7 +835,7 @@ class ResizeTest(WorkFolder):
         # the line's start downward and draws it again for 40 columns, so that while the fill
         # goes on nothing of the old line is left below it.
         name = "abcdefghijklmnopqrstuvwxyzabcd"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, 80, 25)
         rc = terminal.start(TerminalScreenTest.CLEAR, [name, "4000"])
         terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], name + ".adf")
@@ -830,7 +860,7 @@ class ResizeTest(WorkFolder):
         # The progress line after the resize is cut for the new width, as for a run at that
         # width from the start: the name with "~", then the percentage.
         name = "abcdefghijklmnopqrstuvwxyzabcd"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, 80, 25)
         rc = terminal.start(TerminalScreenTest.CLEAR, [name, "4000"])
         terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") for r in rows),
@@ -872,7 +902,7 @@ class StopTest(WorkFolder):
         # was in, echo included, and no progress line is left; back in the foreground the run
         # goes on below what the shell wrote, and ends as any run. At 40 columns the report
         # takes two rows, the second below the first, never over what the shell wrote.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         for shell, columns in (("bash", 80), ("dash", 80), ("bash", 40)):
             with self.subTest(shell=shell, columns=columns):
                 self.stop_and_bring_back(shell, columns)
@@ -914,7 +944,7 @@ class StopTest(WorkFolder):
     def test_sent_on_with_bg_leaves_the_shells_row(self):
         # The run goes on as plain lines from a new line, below the prompt that the shell
         # showed after bg: that row is the shell's, and stays as it is.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "2000"])
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -948,7 +978,7 @@ class TypeAheadTest(WorkFolder):
 
     def test_keys_typed_during_the_fill_wait_for_the_shell(self):
         # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "4000"])
         terminal.type("echo typed")
