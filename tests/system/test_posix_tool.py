@@ -151,11 +151,13 @@ class DriveFileTest(WorkFolder):
 
 
 # Every command line of the table, as typed to a shell.
-def check_case(test, name, line, outcome, folder):
+def check_case(test, name, line, outcome, folder, link):
     """Runs the tool as a shell runs the line typed after its name, without a terminal, and
     compares its plain lines, its exit code and the files that it leaves with the row's."""
     if folder:
         os.mkdir(test.path(folder))
+    if link:
+        os.symlink(link, test.path(link))
     result = subprocess.run(["sh", "-c", f"'{TOOL}' {line}"], cwd=test.dir, capture_output=True,
                             start_new_session=True, stdin=subprocess.DEVNULL, timeout=120)
     test.assertEqual(result.returncode, outcome.code, result)
@@ -163,10 +165,13 @@ def check_case(test, name, line, outcome, folder):
     test.assertEqual(result.stdout.decode().split("\n"),
                      BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
     test.assertEqual(result.stderr, b"")
-    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else []) + (
+        [link] if link else [])
     test.assertEqual(sorted(os.listdir(test.dir)), sorted(left))
     if folder:
         test.assertEqual(os.listdir(test.path(folder)), [])
+    if link:
+        test.assertEqual(os.readlink(test.path(link)), link)
     if outcome.made:
         file_name, mebibytes = outcome.made
         test.assertEqual(os.path.getsize(test.path(file_name)), mebibytes * MIB)

@@ -77,10 +77,21 @@ class WineFolder(WinePrefix):
     def files(self):
         return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
 
-    def assert_left(self, outcome, folder):
-        """Checks that the run left the drive file of the outcome, whole, and nothing else."""
-        left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+    def make_there(self, folder, link):
+        """Makes what a row of the table has there before the run: a folder, a link to itself."""
+        if folder:
+            os.mkdir(self.path(folder))
+        if link:
+            os.symlink(link, self.path(link))
+
+    def assert_left(self, outcome, folder, link):
+        """Checks that the run left the drive file of the outcome, whole, and nothing else but
+        what was there before it."""
+        left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else []) + (
+            [link] if link else [])
         self.assertEqual(self.files(), sorted(left))
+        if link:
+            self.assertEqual(os.readlink(self.path(link)), link)
         if outcome.made:
             file_name, mebibytes = outcome.made
             with open(self.path(file_name), "rb") as drive:
@@ -144,11 +155,10 @@ class Win32ToolTest(WineFolder):
                 self.assertEqual(self.files(), [name + ".adf"])
                 os.remove(self.path(name + ".adf"))
 
-    def check_case(self, name, line, outcome, folder):
+    def check_case(self, name, line, outcome, folder, link):
         """Runs the line typed after the tool's name to a Linux shell that starts wine, without
         a console, and compares the plain lines, the exit code and the files left."""
-        if folder:
-            os.mkdir(self.path(folder))
+        self.make_there(folder, link)
         # Standard output goes to a file: a wine server that the run starts would hold a pipe
         # open for the seconds that it stays after the run.
         with open(self.path("out"), "wb") as out:
@@ -161,7 +171,7 @@ class Win32ToolTest(WineFolder):
         self.assertEqual(result.returncode, outcome.code, shown)
         self.assertEqual(shown.split("\n"),
                          BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
-        self.assert_left(outcome, folder)
+        self.assert_left(outcome, folder, link)
 
     def test_help_and_version_on_standard_output(self):
         for word in ("/?", "--help"):
@@ -223,16 +233,15 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
         return int(code), (int(column), int(row)), rows[:size[1]]
 
-    def check_case(self, name, line, outcome, folder):
+    def check_case(self, name, line, outcome, folder, link):
         """Runs the tool with the line as its command line after its name, on the console from
         its top, and compares the screen, the cursor, the exit code and the files left."""
-        if folder:
-            os.mkdir(self.path(folder))
+        self.make_there(folder, link)
         code, cursor, rows = self.run_on_console(" " + line if line else "")
         self.assertEqual(code, outcome.code)
         self.assertEqual(rows, BANNER + [outcome.last] + [""] * 20)
         self.assertEqual(cursor, (0, 4 + lines_shown(outcome.last)))
-        self.assert_left(outcome, folder)
+        self.assert_left(outcome, folder, link)
 
     def check_scrolled(self, fill, first):
         """Runs the tool on a console filled to its bottom row, by FILL[/BUFFER-ROWS]; every
