@@ -906,15 +906,17 @@ class StopTest(WorkFolder):
         # Ctrl-Z, then fg: while the run is stopped the shell has the terminal in the mode it
         # was in, echo included, and no progress line is left; back in the foreground the run
         # goes on below what the shell wrote, and ends as any run. At 40 columns the report
-        # takes two rows, the second below the first, never over what the shell wrote.
+        # takes two rows, the second below the first, never over what the shell wrote. Keys
+        # typed after fg wait for the shell, as during any fill.
         self.link_to_device("big.adf", "null")
-        for shell, columns in (("bash", 80), ("dash", 80), ("bash", 40)):
-            with self.subTest(shell=shell, columns=columns):
-                self.stop_and_bring_back(shell, columns)
+        for shell, columns, type_after_fg in (("bash", 80, False), ("dash", 80, False),
+                                              ("bash", 40, False), ("bash", 80, True)):
+            with self.subTest(shell=shell, columns=columns, type_after_fg=type_after_fg):
+                self.stop_and_bring_back(shell, columns, type_after_fg)
                 for name in ("after", "before", "stopped"):
                     os.remove(self.path(name))
 
-    def stop_and_bring_back(self, shell, columns):
+    def stop_and_bring_back(self, shell, columns, type_after_fg):
         terminal = Terminal(self, columns, 25)
         terminal.start_fill_in_shell(["big", "2000"], first="stty -g > before; ", shell=shell)
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -923,11 +925,16 @@ class StopTest(WorkFolder):
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         stopped = [r for r in rows if "Stopped" in r]
         terminal.type("stty -g > stopped; fg")
+        keys = "echo typed"
+        if type_after_fg:
+            self.type_during_the_fill(terminal, keys)
         line = report("big.adf", "2000")
         wrapped = [line[i:i + columns] for i in range(0, len(line), columns)]
-        # The run has ended once the shell shows its prompt below the line that typed fg.
+        # The run has ended once the shell shows its prompt below the line that typed fg, after
+        # it has run the line typed during the fill.
+        shell_rows = [f"$ {keys}", "typed", "$"] if type_after_fg else ["$"]
         rows = terminal.wait_for_screen(
-            lambda rows, _: [r for r in rows if r][-1] == "$" and
+            lambda rows, _: [r for r in rows if r][-len(shell_rows):] == shell_rows and
             any(r.endswith("; fg") for r in rows), "the prompt after the run",
             seconds=LONG_FILL_SECONDS)
         terminal.type("stty -g > after")
@@ -936,7 +943,8 @@ class StopTest(WorkFolder):
         self.assertIn(wrapped[0], rows)
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
-        self.assertEqual(rows[at + len(wrapped)], "$", rows)
+        self.assertEqual(list(rows[at + len(wrapped):at + len(wrapped) + len(shell_rows)]),
+                         shell_rows, rows)
         self.assertEqual("".join(rows[:at]).count("Stopped"), 1, rows)
         self.assertEqual([r for r in rows[:at] if "Stopped" in r], stopped, rows)
         # fg shows the job's command, on as many rows as it takes (the pane keeps no blank at a
@@ -945,6 +953,28 @@ class StopTest(WorkFolder):
         self.assertTrue("".join(rows[typed + 1:at]).replace(" ", "").endswith("big2000"), rows)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         terminal.tmux("kill-server")
+
+    def type_during_the_fill(self, terminal, keys):
+        """Types the keys and Enter while the fill goes on; once it has drawn a higher
+        percentage, the progress row is all that changed on the screen."""
+        def progress(rows):
+            return [i for i, row in enumerate(rows) if progress_percent(row, "big.adf") is not None]
+
+        before = terminal.wait_for_screen(lambda rows, _: progress(rows), "the fill going on")
+        (at,) = progress(before)
+        percent = progress_percent(before[at], "big.adf")
+
+        def others(rows):
+            return rows[:at] + rows[at + 1:]
+
+        def drawn_again(rows, _):
+            shown = progress_percent(rows[at], "big.adf")
+            return shown is None or shown > percent or others(rows) != others(before)
+
+        terminal.type(keys)
+        after = terminal.wait_for_screen(drawn_again, "a higher percentage")
+        self.assertEqual(progress(after), [at], after)
+        self.assertEqual(others(after), others(before), after)
 
     def test_sent_on_with_bg_leaves_the_shells_row(self):
         # The run goes on as plain lines from a new line, below the prompt that the shell
