@@ -9,12 +9,13 @@ import os
 import platform
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import BANNER, USAGE, drive_bytes, failure, project_version, report
+from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
 from harness import mount_small_disk, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
@@ -135,6 +136,30 @@ class Win32ToolTest(WineFolder):
         self.assertEqual(result.stdout.decode().split("\n")[4], failure("link.adf", "Disk full"))
         self.assertEqual(os.readlink(self.path("link.adf")), "disk/real.adf")
         self.assertEqual(os.listdir(disk), [])
+
+    def test_file_renamed_during_the_fill_leaves_the_new_one_under_its_name(self):
+        # The file is renamed and another put under its name; the run is then interrupted. The
+        # other file is the user's and is left as it is. Wine 8.0 keeps the renamed file whole,
+        # even though the run marked it for deletion through its handle, as Windows deletes it.
+        with open(self.path("out"), "wb") as out:
+            tool = subprocess.Popen(["wine", TOOL, "big", "4000"], cwd=self.dir, env=self.env,
+                                    stdout=out, stderr=subprocess.DEVNULL,
+                                    stdin=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(tool.kill)
+        drive = self.path("big.adf")
+        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
+                                        else 0, lambda size: size > MIB, 60, settle=False))
+        os.rename(drive, self.path("moved.adf"))
+        with open(drive, "wb") as other:
+            other.write(b"the user's")
+        # Wine gives SIGINT to the program as Ctrl-C.
+        tool.send_signal(signal.SIGINT)
+        self.assertEqual(tool.wait(timeout=60), 130)
+        with open(self.path("out"), "rb") as out:
+            self.assertEqual(out.read().decode().split("\n")[4], failure("big.adf", "Interrupt"))
+        self.assertEqual(set(self.files()) - {"moved.adf"}, {"big.adf"})
+        with open(drive, "rb") as other:
+            self.assertEqual(other.read(), b"the user's")
 
     def test_closed_window_waits_for_the_cleanup(self):
         # No console here can be closed under a running program: wine ends it by SIGHUP
