@@ -76,7 +76,8 @@ class WineFolder(WinePrefix):
         return os.path.join(self.dir, name)
 
     def files(self):
-        return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
+        return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt",
+                                                   "console.txt.during", "out"})
 
     def make_there(self, folder, link):
         """Makes what a row of the table has there before the run: a folder, a link to itself."""
@@ -229,18 +230,20 @@ class Win32ConsoleTest(WineFolder):
     """mkdrive.exe on a console, started by console_harness.exe with an exact command line."""
 
     def run_on_console(self, arguments, fill=0, output="-", interrupt_at="", resize_to=None,
-                       size=(80, 25)):
+                       size=(80, 25), during=None):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
         fill lines, sent Ctrl-C once the file interrupt_at grows where given, or resized then
         to resize_to, "COLUMNS" or "COLUMNSxROWS"; gives the exit code, the cursor and the
-        window's rows, of the size given."""
+        window's rows, of the size given. With a list as during, the console is read too once
+        the run has drawn on it again after the resize, and then sent Ctrl-C: the cursor and
+        the rows then are put in the list."""
         dump = self.path("console.txt")
         socket = self.path("tmux.sock")
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
         if resize_to:
-            quoted_interrupt_at += f" {resize_to}"
+            quoted_interrupt_at += f" {resize_to}" + (" during" if during is not None else "")
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
                     f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
@@ -251,12 +254,23 @@ class Win32ConsoleTest(WineFolder):
         text = wait_for_text(dump, 60)
         if text is None:
             self.fail("the console harness did not finish")
+        code, cursor, rows = self.read_dump(text, size)
+        if resize_to and code == "3000":
+            self.fail(f"the run had ended before the console was made {resize_to}" +
+                      (" and drawn on again" if during is not None else ""))
+        if during is not None:
+            with open(dump + ".during", encoding="utf-8") as f:
+                running, *seen = self.read_dump(f.read(), size)
+            self.assertEqual(running, "running")
+            during.extend(seen)
+        return int(code), cursor, rows
+
+    def read_dump(self, text, size):
+        """The exit code, the cursor and the window's rows that the harness saved."""
         head, *rows = text.split("\n")
         _, code, _, column, row, *shown_size = head.split()
-        if resize_to and code == "3000":
-            self.fail(f"the run had ended before the console was made {resize_to}")
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
-        return int(code), (int(column), int(row)), rows[:size[1]]
+        return code, (int(column), int(row)), rows[:size[1]]
 
     def check_case(self, name, line, outcome, folder, link):
         """Runs the tool with the line as its command line after its name, on the console from
@@ -308,6 +322,22 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(cursor, (0, at + len(wrapped)))
         self.assertFalse(any(row.startswith("Making") for row in rows), rows)
 
+    def check_narrowed_mid_fill(self, resize_to, banner_end):
+        """Narrows the console to 40 columns during a long fill and reads it once the run has
+        drawn on it again: the line drawn for 40 columns at the cursor, below the banner whose
+        last line now takes the rows banner_end, and nothing of the old line below it."""
+        name = "abcdefghijklmnopqrstuvwxyzabcd"
+        seen = []
+        code, _, _ = self.run_on_console(f" {name} 4000", resize_to=resize_to, size=(40, 25),
+                                         during=seen,
+                                         interrupt_at=windows_path(self.path(name + ".adf")))
+        (column, row), rows = seen
+        self.assertEqual(column, 0)
+        self.assertEqual(rows[:row], BANNER[:3] + banner_end, rows)
+        self.assertRegex(rows[row], r"^Making abcdefghijklmnopqrstuvwxyzab~: \d{1,2}%$")
+        self.assertEqual(set(rows[row + 1:]), {""}, rows)
+        self.assertEqual((code, self.files()), (130, []))
+
     def run_resized_to_rows(self, rows_after):
         """Runs a fill on a console filled to its bottom row whose window is made rows_after
         rows tall, its width kept, during the fill; gives the rows and the cursor. The report,
@@ -339,6 +369,17 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(rows[4], report("work.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
 
+
+# The console narrowed during a long fill, as wine's console does it, cutting every row, or as
+# Windows 10's does, rewrapping its lines (the harness's "r"): how, the harness's resize, and the
+# rows that the banner's last line takes then.
+NARROWED_MID_FILL = [
+    ("cut", "40", [BANNER[3][:40].rstrip()]),
+    ("rewrapped", "40r", [BANNER[3][:40].rstrip(), BANNER[3][40:]]),
+]
+for how, resize_to, banner_end in NARROWED_MID_FILL:
+    setattr(Win32ConsoleTest, f"test_a_console_narrowed_mid_fill_{how}_keeps_none_of_the_old_line",
+            lambda self, r=resize_to, b=banner_end: self.check_narrowed_mid_fill(r, b))
 
 # Every command line of the table, without a console and on one.
 add_case_tests(Win32ToolTest, "win32", Win32ToolTest.check_case)
