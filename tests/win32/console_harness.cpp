@@ -56,6 +56,15 @@ void wait_for_growth(const wchar_t* path, HANDLE process) {
   }
 }
 
+// A row of the console's buffer, of the given width, without the blanks at its end.
+std::wstring row_text(HANDLE console, SHORT width, SHORT row) {
+  std::wstring cells(static_cast<std::size_t>(width), L' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()), {0, row},
+                              &read);
+  return cells.substr(0, cells.find_last_not_of(L' ') + 1);
+}
+
 // The console as the dump holds it: a first line "exit CODE cursor COLUMN ROW size COLUMNS
 // ROWS", then every row of the window.
 std::string console_text(HANDLE console, const std::string& code) {
@@ -66,11 +75,7 @@ std::string console_text(HANDLE console, const std::string& code) {
                      std::to_string(info.dwSize.X) + " " +
                      std::to_string(info.srWindow.Bottom - info.srWindow.Top + 1) + "\n";
   for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
-    std::wstring cells(static_cast<std::size_t>(info.dwSize.X), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()), {0, row},
-                                &read);
-    dump += utf8(cells.substr(0, cells.find_last_not_of(L' ') + 1)) + "\n";
+    dump += utf8(row_text(console, info.dwSize.X, row)) + "\n";
   }
   return dump;
 }
@@ -126,11 +131,7 @@ BOOL WINAPI go_on(DWORD) {
 std::vector<std::wstring> rows_to_cursor(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info) {
   std::vector<std::wstring> rows;
   for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
-    std::wstring cells(static_cast<std::size_t>(info.dwSize.X), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()), {0, row},
-                                &read);
-    rows.push_back(cells.substr(0, cells.find_last_not_of(L' ') + 1));
+    rows.push_back(row_text(console, info.dwSize.X, row));
   }
   return rows;
 }
@@ -229,7 +230,9 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_
     if (!during.empty() && !resized_late) {
       resized_late = !save_drawn_again(during, at_file, process);
       SetConsoleCtrlHandler(go_on, TRUE);
-      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+      if (!resized_late) {
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+      }
     }
   } else if (at_file != nullptr) {
     // A handler of its own, not the ignoring of Ctrl-C, which the program would inherit.
