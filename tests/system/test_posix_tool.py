@@ -8,6 +8,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import tempfile
@@ -34,6 +35,12 @@ def run_without_terminal(args, cwd, **kwargs):
                           stdin=subprocess.DEVNULL, timeout=120, **kwargs)
 
 
+# The devices that runs write into, by their numbers. Each is a node of the test's own folder:
+# a fault in taking back what a run made could delete whatever the tool is given, and the tests
+# run as root.
+DEVICES = {"null": (1, 3), "full": (1, 7)}
+
+
 class WorkFolder(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-")
@@ -41,6 +48,27 @@ class WorkFolder(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def link_to_device(self, name, device):
+        """Makes the link name to the folder's own node of the device ("null" for long fills
+        that need no disk), made first where it is not there; skips the test where this user
+        cannot make one."""
+        node = self.path(device)
+        if not os.path.exists(node):
+            if os.statvfs(self.dir).f_flag & os.ST_NODEV:
+                self.skipTest("the tests' folder is on a file system mounted nodev, where no "
+                              "device node opens")
+            major, minor = DEVICES[device]
+            if os.geteuid() == 0:
+                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+            elif (shutil.which("sudo") and
+                  not subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode):
+                subprocess.run(["sudo", "-n", "mknod", "-m", "666", node, "c", str(major),
+                                str(minor)], check=True)
+            else:
+                self.skipTest(f"making a {device} device of the test's own needs root: run the "
+                              "tests as root or with password-less sudo")
+        os.symlink(device, self.path(name))
 
     def run_tool(self, *args, **kwargs):
         return run_without_terminal(args, self.dir, **kwargs)
@@ -121,11 +149,13 @@ class DriveFileTest(WorkFolder):
 
 
 # Every command line of the table, as typed to a shell.
-def check_case(test, name, line, outcome, folder):
+def check_case(test, name, line, outcome, folder, link):
     """Runs the tool as a shell runs the line typed after its name, without a terminal, and
     compares its plain lines, its exit code and the files that it leaves with the row's."""
     if folder:
         os.mkdir(test.path(folder))
+    if link:
+        os.symlink(link, test.path(link))
     result = subprocess.run(["sh", "-c", f"'{TOOL}' {line}"], cwd=test.dir, capture_output=True,
                             start_new_session=True, stdin=subprocess.DEVNULL, timeout=120)
     test.assertEqual(result.returncode, outcome.code, result)
@@ -133,10 +163,13 @@ def check_case(test, name, line, outcome, folder):
     test.assertEqual(result.stdout.decode().split("\n"),
                      BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
     test.assertEqual(result.stderr, b"")
-    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else []) + (
+        [link] if link else [])
     test.assertEqual(sorted(os.listdir(test.dir)), sorted(left))
     if folder:
         test.assertEqual(os.listdir(test.path(folder)), [])
+    if link:
+        test.assertEqual(os.readlink(test.path(link)), link)
     if outcome.made:
         file_name, mebibytes = outcome.made
         test.assertEqual(os.path.getsize(test.path(file_name)), mebibytes * MIB)
@@ -174,10 +207,13 @@ class FaultTest(WorkFolder):
 
     def test_device_that_is_always_full(self):
         # The link is the user's: it stays, and the device is left as it is.
-        os.symlink("/dev/full", self.path("full.adf"))
+        self.link_to_device("full.adf", "full")
         self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
-        self.assertEqual(os.listdir(self.dir), ["full.adf"])
-        self.assertEqual(os.readlink(self.path("full.adf")), "/dev/full")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["full", "full.adf"])
+        self.assertEqual(os.readlink(self.path("full.adf")), "full")
+        device = os.lstat(self.path("full"))
+        self.assertTrue(stat.S_ISCHR(device.st_mode))
+        self.assertEqual(device.st_rdev, os.makedev(*DEVICES["full"]))
 
     def test_link_to_a_file_that_the_run_creates(self):
         # The file made through the link is taken back; the link stays, leading where it led.
@@ -314,7 +350,7 @@ class PseudoTerminalTest(WorkFolder):
     @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_asks_the_terminal_nothing_and_waits_for_nothing(self):
         # Through a resize too, after which the terminal was once asked again.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         trace = self.path("trace")
         calls = ("trace=openat,read,readv,pread64,ioctl,poll,ppoll,select,pselect6,epoll_wait,"
                  "epoll_pwait,nanosleep,clock_nanosleep")
@@ -370,7 +406,7 @@ class PseudoTerminalTest(WorkFolder):
     def test_keys_typed_before_and_during_the_run_reach_the_shell_as_typed(self):
         # Enter included: echoed during the fill, it would move the terminal's cursor under the
         # tool's feet; nothing reads the keys, on any kernel.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         typed = False
 
         def type_during_the_fill(_, shown, master):
@@ -585,11 +621,11 @@ def progress_percent(row, file_name):
 
 
 class ProgressTest(WorkFolder):
-    """Long fills that need no disk: the drive file is a link to /dev/null."""
+    """Long fills that need no disk: the drive file is a link to a null device."""
 
     def setUp(self):
         super().setUp()
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
 
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_banner_and_rising_percentage_then_only_the_report(self):
@@ -617,7 +653,7 @@ class ProgressTest(WorkFolder):
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_long_name_in_a_narrow_row_is_cut_so_that_the_percentage_shows(self):
         name = "abcdefghijklmnopqrstuvwxyz"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, 20, 10)
         rc = terminal.start(CLEAR, [name, "400"])
         seen = []
@@ -669,7 +705,7 @@ NARROWED = [
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ResizeTest(WorkFolder):
-    """The window resized during a long fill (a link to /dev/null): the screen must end with
+    """The window resized during a long fill (a link to a null device): the screen must end with
     the banner as the terminal now shows it, the report right below it at the new width, and
     nothing else changed."""
 
@@ -679,9 +715,8 @@ class ResizeTest(WorkFolder):
                 self.resize_during_fill(size, new_size, lines)
 
     def resize_during_fill(self, size, new_size, lines):
-        link = self.path("big.adf")
-        if not os.path.lexists(link):
-            os.symlink("/dev/null", link)
+        if not os.path.lexists(self.path("big.adf")):
+            self.link_to_device("big.adf", "null")
         terminal = Terminal(self, *size)
         setup = CLEAR + "".join(rf"line{i}\n" for i in range(lines))
         rc = terminal.start(setup, ["big", "600"])
@@ -714,7 +749,7 @@ class ResizeTest(WorkFolder):
     def test_resized_then_sent_to_the_background(self):
         # A resize, then Ctrl-Z and bg: the run goes on to its end in the background, never
         # stopped for reading the terminal or changing its mode.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
@@ -736,7 +771,7 @@ class ResizeTest(WorkFolder):
         # start (the name with "~", then the percentage), so that while the fill goes on nothing
         # of the old line is left below it. The report then wraps at the new width.
         name = "abcdefghijklmnopqrstuvwxyzabcd"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         for width, drawn in NARROWED:
             with self.subTest(width=width):
                 self.narrow_during_fill(name, width, re.compile(drawn))
@@ -776,15 +811,17 @@ class StopTest(WorkFolder):
         # Ctrl-Z, then fg: while the run is stopped the shell has the terminal in the mode it
         # was in, echo included, and no progress line is left; back in the foreground the run
         # goes on below what the shell wrote, and ends as any run. At 40 columns the report
-        # takes two rows, the second below the first, never over what the shell wrote.
-        os.symlink("/dev/null", self.path("big.adf"))
-        for shell, columns in (("bash", 80), ("dash", 80), ("bash", 40)):
-            with self.subTest(shell=shell, columns=columns):
-                self.stop_and_bring_back(shell, columns)
+        # takes two rows, the second below the first, never over what the shell wrote. Keys
+        # typed after fg wait for the shell, as during any fill.
+        self.link_to_device("big.adf", "null")
+        for shell, columns, type_after_fg in (("bash", 80, False), ("dash", 80, False),
+                                              ("bash", 40, False), ("bash", 80, True)):
+            with self.subTest(shell=shell, columns=columns, type_after_fg=type_after_fg):
+                self.stop_and_bring_back(shell, columns, type_after_fg)
                 for name in ("after", "before", "stopped"):
                     os.remove(self.path(name))
 
-    def stop_and_bring_back(self, shell, columns):
+    def stop_and_bring_back(self, shell, columns, type_after_fg):
         terminal = Terminal(self, columns, 25)
         terminal.start_fill_in_shell(["big", "2000"], first="stty -g > before; ", shell=shell)
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -793,11 +830,16 @@ class StopTest(WorkFolder):
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         stopped = [r for r in rows if "Stopped" in r]
         terminal.type("stty -g > stopped; fg")
+        keys = "echo typed"
+        if type_after_fg:
+            self.type_during_the_fill(terminal, keys)
         line = report("big.adf", "2000")
         wrapped = [line[i:i + columns] for i in range(0, len(line), columns)]
-        # The run has ended once the shell shows its prompt below the line that typed fg.
+        # The run has ended once the shell shows its prompt below the line that typed fg, after
+        # it has run the line typed during the fill.
+        shell_rows = [f"$ {keys}", "typed", "$"] if type_after_fg else ["$"]
         rows = terminal.wait_for_screen(
-            lambda rows, _: [r for r in rows if r][-1] == "$" and
+            lambda rows, _: [r for r in rows if r][-len(shell_rows):] == shell_rows and
             any(r.endswith("; fg") for r in rows), "the prompt after the run",
             seconds=LONG_FILL_SECONDS)
         terminal.type("stty -g > after")
@@ -806,7 +848,8 @@ class StopTest(WorkFolder):
         self.assertIn(wrapped[0], rows)
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
-        self.assertEqual(rows[at + len(wrapped)], "$", rows)
+        self.assertEqual(list(rows[at + len(wrapped):at + len(wrapped) + len(shell_rows)]),
+                         shell_rows, rows)
         self.assertEqual("".join(rows[:at]).count("Stopped"), 1, rows)
         self.assertEqual([r for r in rows[:at] if "Stopped" in r], stopped, rows)
         # fg shows the job's command, on as many rows as it takes (the pane keeps no blank at a
@@ -816,10 +859,32 @@ class StopTest(WorkFolder):
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         terminal.tmux("kill-server")
 
+    def type_during_the_fill(self, terminal, keys):
+        """Types the keys and Enter while the fill goes on; once it has drawn a higher
+        percentage, the progress row is all that changed on the screen."""
+        def progress(rows):
+            return [i for i, row in enumerate(rows) if progress_percent(row, "big.adf") is not None]
+
+        before = terminal.wait_for_screen(lambda rows, _: progress(rows), "the fill going on")
+        (at,) = progress(before)
+        percent = progress_percent(before[at], "big.adf")
+
+        def others(rows):
+            return rows[:at] + rows[at + 1:]
+
+        def drawn_again(rows, _):
+            shown = progress_percent(rows[at], "big.adf")
+            return shown is None or shown > percent or others(rows) != others(before)
+
+        terminal.type(keys)
+        after = terminal.wait_for_screen(drawn_again, "a higher percentage")
+        self.assertEqual(progress(after), [at], after)
+        self.assertEqual(others(after), others(before), after)
+
     def test_sent_on_with_bg_leaves_the_shells_row(self):
         # The run goes on as plain lines from a new line, below the prompt that the shell
         # showed after bg: that row is the shell's, and stays as it is.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "2000"])
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -853,7 +918,7 @@ class TypeAheadTest(WorkFolder):
 
     def test_keys_typed_during_the_fill_wait_for_the_shell(self):
         # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "4000"])
         terminal.type("echo typed")
