@@ -18,7 +18,7 @@ import unittest
 
 from cases import add_case_tests, lines_shown
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
-from harness import mount_small_disk, read_text, wait_for_text, wait_until
+from harness import mount_small_disk, needs_strace, read_text, wait_for_text, wait_until
 from vt100 import Vt100
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
@@ -153,7 +153,7 @@ class SystemCallTest(WorkFolder):
     """What a run costs, measured on the plain build: sanitizers allocate and write for
     themselves."""
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @needs_strace
     def test_one_64_byte_system_write_per_record(self):
         trace = self.path("trace")
         subprocess.run(["strace", "-e", "trace=write", "-o", trace, TOOL, "w", "2"], cwd=self.dir,
@@ -381,7 +381,7 @@ class PseudoTerminalTest(WorkFolder):
         self.assertEqual(model.screen(), BANNER + [report("big.adf", "1000")] + [""] * 20)
         self.assertEqual(model.cursor(), (0, 5))
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @needs_strace
     def test_asks_the_terminal_nothing_and_waits_for_nothing(self):
         # Through a resize too, after which the terminal was once asked again.
         os.symlink("/dev/null", self.path("big.adf"))
@@ -499,7 +499,8 @@ class Terminal:
     def start_shell(self, shell="bash"):
         """Starts an interactive shell in the pane, bash or dash, as a user's own."""
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
-                  f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' {SHELLS[shell]}")
+                  f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' HOME='{self.control}' "
+                  f"HISTFILE='{self.control}/history' {SHELLS[shell]}")
 
     def type(self, line):
         self.tmux("send-keys", "-t", "t", "-l", line)

@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import read_text
+from harness import needs_strace, read_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -234,7 +234,7 @@ class PackageListTest(unittest.TestCase):
                                    policy, re.M))
         self.assertEqual([p for p in packages if p not in available], [])
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @needs_strace
     def test_the_build_packages_alone_give_every_program_that_the_build_runs(self):
         """Builds the tool as the README's first command does, and finds the package of every
         program that it ran: each must come with the build packages, as their dependencies, or
@@ -368,6 +368,8 @@ add_test(NAME fixture.Partly COMMAND {sys.executable} {HERE}/run_suite.py fixtur
 add_test(NAME fixture.Skipped COMMAND {sys.executable} {HERE}/run_suite.py fixture.Skipped)
 set_tests_properties(fixture.Partly fixture.Skipped PROPERTIES SKIP_RETURN_CODE 77)
 add_skipped_test(whole "nothing to run it on")
+add_test(NAME check COMMAND sh -c "echo 'skipped: no compiler here'; exit 77")
+set_tests_properties(check PROPERTIES SKIP_RETURN_CODE 77)
 if(MKDRIVE_SANITIZE)
   add_left_out_tests("not under sanitizers" plain_only)
 else()
@@ -388,6 +390,11 @@ endif()
         self.assertIn("what the failing test said", result.stdout)
         self.assertIn("   fails: failed\n", result.stdout)
         self.assertIn("1 failed\n", result.stdout)
+        # The sanitizer build is made and tested all the same, and the end says what failed.
+        self.assertIn("== tests in build-sanitize\n", result.stdout)
+        self.assertTrue(result.stdout.endswith("   build: tests failed (above)\n"
+                                               "   build-sanitize: tests failed (above)\n"),
+                        result.stdout)
 
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
@@ -397,15 +404,23 @@ endif()
         skips = ("   fixture.Partly: 1 of its 3 tests skipped, the other 2 passed:\n"
                  "      test_b: no disk here\n"
                  "   fixture.Skipped: skipped as a whole: no wine here\n"
-                 "   whole: skipped as a whole: nothing to run it on\n")
+                 "   whole: skipped as a whole: nothing to run it on\n"
+                 "   check: skipped as a whole: no compiler here\n")
         plain, sanitized = result.stdout.split("== tests in build-sanitize\n")
-        self.assertIn(f"   5 CTest entries {counts}: 2 passed, 3 skipped in part or whole, "
+        self.assertIn(f"   6 CTest entries {counts}: 2 passed, 4 skipped in part or whole, "
                       "0 failed\n" + skips, plain)
-        self.assertIn(f"   4 CTest entries {counts} but those of the 1 entries left out of this "
-                      "build (below): 1 passed, 3 skipped in part or whole, 0 failed\n" + skips +
+        self.assertIn(f"   5 CTest entries {counts} but those of the 1 entries left out of this "
+                      "build (below): 1 passed, 4 skipped in part or whole, 0 failed\n" + skips +
                       "   left out of this build:\n      plain_only: not under sanitizers\n",
                       sanitized)
         self.assertNotIn("did not run", result.stdout)
+        self.assertTrue(result.stdout.endswith(
+            "== both builds: 11 CTest entries: 3 ran and passed, 0 failed, 8 were skipped in "
+            "part or whole\n"
+            "   the causes of the skips, with how many entries each:\n"
+            "      2: no compiler here\n      2: no disk here\n      2: no wine here\n"
+            "      2: nothing to run it on\n"
+            "   no test failed\n"), result.stdout)
 
 
 class RunSuiteTest(unittest.TestCase):
