@@ -184,7 +184,11 @@ class CheckPackageTest(unittest.TestCase):
                     f'-L) ls {files} 2> /dev/null;; -r) rm -f {files};; esac',
             "man": 'zcat "$1"',
             "mkdrive": "echo 'a mkdrive from the PATH' >&2; exit 1",
+            # Root, unless a test says otherwise.
+            "id": f'[ "$1" = -u ] && cat {self.dir}/uid',
         }
+        with open(os.path.join(self.dir, "uid"), "w") as f:
+            f.write("0\n")
         for name, body in stubs.items():
             path = os.path.join(bin_dir, name)
             with open(path, "w") as f:
@@ -195,6 +199,22 @@ class CheckPackageTest(unittest.TestCase):
             env={"PATH": f"{bin_dir}:/usr/bin:/bin"}, capture_output=True, text=True,
             stdin=subprocess.DEVNULL)
         self.root = root
+        self.package = os.path.join(dist, "mkdrive_1.0_amd64.deb")
+
+    def test_it_says_what_it_needs_first(self):
+        for uid, package, said in (
+                ("1000", True, "run it as root (sudo)"),
+                ("0", False, "no mkdrive_*_amd64.deb in "),
+                ("0", False, "make it first with tools/make-dist")):
+            with self.subTest(uid=uid, package=package):
+                with open(os.path.join(self.dir, "uid"), "w") as f:
+                    f.write(uid + "\n")
+                if not package and os.path.exists(self.package):
+                    os.remove(self.package)
+                result = self.run_check()
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(said, result.stdout)
+                self.assertNotIn("installed as", result.stdout)
 
     def test_it_runs_the_package_s_own_binary_not_the_first_on_the_path(self):
         result = self.run_check()
@@ -299,7 +319,8 @@ class ReadmeTest(unittest.TestCase):
         self.assertTrue(build.startswith("tools/install-packages build && "), build)
         self.assertTrue(build.endswith("build/mkdrive work 10"), build)
         ci = read_text(os.path.join(ROOT, ".ci", "run"))
-        self.assertRegex(ci, r"(?m)^(bash )?" + re.escape(test) + "$")
+        # CI may give it a setting or two in front (HOME=...).
+        self.assertRegex(ci, r"(?m)^([A-Z_]+=\S+ )*(bash )?" + re.escape(test) + "$")
 
     def test_the_guides_keep_within_100_columns(self):
         for guide in ("README.md", "HACKING.md"):
