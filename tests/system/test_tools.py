@@ -322,6 +322,37 @@ class ReadmeTest(unittest.TestCase):
         # CI may give it a setting or two in front (HOME=...).
         self.assertRegex(ci, r"(?m)^([A-Z_]+=\S+ )*(bash )?" + re.escape(test) + "$")
 
+    def test_the_user_s_install_and_uninstall_lines_leave_the_home_as_it_was(self):
+        """The README's install for oneself, then its uninstall, run as written on the build
+        that CTest tests, in a home of the test's own holding a file of the user's among them;
+        the install for every user takes away the same files."""
+        text = read_text(os.path.join(ROOT, "README.md"))
+        found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n(.*)\n```", text, re.M)
+        self.assertIsNotNone(found, "no install line for oneself in the README")
+        install, uninstall = found.groups()
+        system = re.search(r"^sudo cmake --install build.*\n\(cd /usr/local && sudo (.*)\)$",
+                           text, re.M)
+        self.assertIsNotNone(system, "no uninstall line for every user in the README")
+        self.assertEqual(system.group(1), re.sub(r"^\(cd ~/\.local && (.*)\)$", r"\1", uninstall))
+        folder = tempfile.mkdtemp(prefix="mkdrive-readme-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        home = os.path.join(folder, "home")
+        os.makedirs(os.path.join(home, ".local", "bin"))
+        with open(os.path.join(home, ".local", "bin", "theirs"), "w") as f:
+            f.write("the user's own\n")
+        # The build's folder, under the name that the lines give it.
+        os.symlink(os.path.dirname(os.environ["MKDRIVE"]), os.path.join(folder, "build"))
+        env = {**os.environ, "HOME": home}
+        # The PATH that the install line sets is the shell's: the tool is found by its name.
+        for line in (install + " && mkdrive --version", uninstall):
+            with self.subTest(line=line):
+                run = subprocess.run(["bash", "-c", line], cwd=folder, env=env,
+                                     capture_output=True, text=True, stdin=subprocess.DEVNULL)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        left = sorted(os.path.relpath(os.path.join(top, name), home)
+                      for top, _, names in os.walk(home) for name in names)
+        self.assertEqual(left, [".local/bin/theirs"])
+
     def test_the_guides_keep_within_100_columns(self):
         for guide in ("README.md", "HACKING.md"):
             lines = read_text(os.path.join(ROOT, guide)).split("\n")
