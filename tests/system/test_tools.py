@@ -85,16 +85,18 @@ class InstallPackagesTest(unittest.TestCase):
         result, calls = self.run_as(1000)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(calls, [])
-        self.assertIn("su -c 'apt-get install -y --no-install-recommends make'", result.stdout)
+        self.assertIn("su -c 'apt-get update && apt-get install -y --no-install-recommends make'",
+                      result.stdout)
 
     def test_a_user_whose_sudo_asks_for_a_password_is_given_the_sudo_line(self):
         result, calls = self.run_as(1000, sudo=False)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(calls, [])
-        self.assertIn("sudo apt-get install -y --no-install-recommends make", result.stdout)
+        self.assertIn("sudo apt-get update && sudo apt-get install -y --no-install-recommends "
+                      "make", result.stdout)
         # sudo refuses a user whom the sudoers file does not name: root's line is given too.
-        self.assertIn("as root:  su -c 'apt-get install -y --no-install-recommends make'",
-                      result.stdout)
+        self.assertIn("as root:  su -c 'apt-get update && apt-get install -y "
+                      "--no-install-recommends make'", result.stdout)
 
     def test_an_arm64_machine_asks_only_for_what_it_can_have(self):
         self.set_missing("make", "libc6-dev-i386", "wine", "tmux", "valgrind",
@@ -117,8 +119,8 @@ class InstallPackagesTest(unittest.TestCase):
         self.set_machine("arm64", not_in_archive=["valgrind", "make"], archive_read=False)
         result, calls = self.run_as(1000)
         self.assertEqual((result.returncode, calls), (1, []))
-        self.assertIn("su -c 'apt-get install -y --no-install-recommends make valgrind'",
-                      result.stdout)
+        self.assertIn("su -c 'apt-get update && apt-get install -y --no-install-recommends make "
+                      "valgrind'", result.stdout)
 
 
 class NodeFromAnotherVendorTest(unittest.TestCase):
