@@ -407,12 +407,16 @@ class Skipped(unittest.TestCase):
                     "PATH": bin_dir + os.pathsep + os.environ["PATH"],
                     "PYTHONPATH": self.dir, "PYTHONDONTWRITEBYTECODE": "1"}
 
-    def run_check(self, failing):
-        """Runs tools/check on the scratch project, with a failing test where asked."""
+    def run_check(self, failing, plain_build_fails=False):
+        """Runs tools/check on the scratch project, with a failing test, or a plain build that
+        fails, where asked."""
         with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
             f.write(f"""cmake_minimum_required(VERSION 3.16)
 project(scratch NONE)
 option(MKDRIVE_SANITIZE "" OFF)
+if({"NOT MKDRIVE_SANITIZE" if plain_build_fails else "FALSE"})
+  message(FATAL_ERROR "what the broken build said")
+endif()
 enable_testing()
 include({ROOT}/cmake/left_out.cmake)
 include({ROOT}/tests/left_out_tests.cmake)
@@ -450,6 +454,16 @@ endif()
                                                "   build-sanitize: tests failed (above)\n"),
                         result.stdout)
 
+    def test_a_failed_build_fails_the_check_and_the_other_build_is_tested(self):
+        result = self.run_check(failing=False, plain_build_fails=True)
+        self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("what the broken build said", result.stdout)
+        self.assertIn("== tests in build-sanitize\n", result.stdout)
+        self.assertNotIn("== tests in build\n", result.stdout)
+        self.assertTrue(result.stdout.endswith(
+            "   build: the build failed, its tests did not run (build/build-output.log)\n"),
+            result.stdout)
+
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
@@ -469,7 +483,7 @@ endif()
                       sanitized)
         self.assertNotIn("did not run", result.stdout)
         self.assertTrue(result.stdout.endswith(
-            "== both builds: 11 CTest entries: 3 ran and passed, 0 failed, 8 were skipped in "
+            "== both builds: 11 CTest entries tested: 3 ran and passed, 0 failed, 8 were skipped in "
             "part or whole\n"
             "   the causes of the skips, with how many entries each:\n"
             "      2: no compiler here\n      2: no disk here\n      2: no wine here\n"
