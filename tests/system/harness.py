@@ -22,7 +22,9 @@ def strace_missing():
     probe = subprocess.run(["strace", "-o", os.devnull, "true"], capture_output=True, text=True,
                            stdin=subprocess.DEVNULL)
     if probe.returncode != 0:
-        said = probe.stderr.strip().split("\n")[-1] if probe.stderr.strip() else ""
+        # Its first line is the cause ("PTRACE_TRACEME: Function not implemented"), the rest
+        # what followed from it.
+        said = probe.stderr.strip().split("\n")[0]
         return "strace cannot trace here" + (f": {said}" if said else "")
     return None
 

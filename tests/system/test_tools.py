@@ -396,18 +396,25 @@ class Skipped(unittest.TestCase):
         os.mkdir(tools)
         os.mkdir(bin_dir)
         shutil.copy(os.path.join(ROOT, "tools", "check"), tools)
+        # The compiler makes the probe for LeakSanitizer: a program that does what the file
+        # "probe" says, and passes unless a test says otherwise.
+        self.probe = os.path.join(self.dir, "probe")
+        with open(self.probe, "w") as f:
+            f.write("exit 0\n")
+        compiler = ('while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done; '
+                    f'{{ echo "#!/bin/sh"; cat {self.probe}; }} > "$out"; chmod +x "$out"')
         for folder, name, body in ((tools, "install-packages", "exit 0"),
-                                   (bin_dir, "npm", "exit 0")):
+                                   (bin_dir, "npm", "exit 0"), (bin_dir, "c++", compiler)):
             with open(os.path.join(folder, name), "w") as f:
                 f.write(f"#!{shutil.which('bash')}\n{body}\n")
             os.chmod(os.path.join(folder, name), 0o755)
         with open(os.path.join(self.dir, "fixture.py"), "w") as f:
             f.write(self.FIXTURE)
-        self.env = {**{k: v for k, v in os.environ.items() if k != "CI"},
+        self.env = {**{k: v for k, v in os.environ.items() if k not in ("CI", "CXX")},
                     "PATH": bin_dir + os.pathsep + os.environ["PATH"],
                     "PYTHONPATH": self.dir, "PYTHONDONTWRITEBYTECODE": "1"}
 
-    def run_check(self, failing, plain_build_fails=False):
+    def run_check(self, failing, plain_build_fails=False, extra=""):
         """Runs tools/check on the scratch project, with a failing test, or a plain build that
         fails, where asked."""
         with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
@@ -434,6 +441,7 @@ else()
   add_test(NAME plain_only COMMAND {sys.executable} -c "pass")
 endif()
 """)
+            f.write(extra)
             if failing:
                 f.write(f"""add_test(NAME fails COMMAND {sys.executable} -c
   "print('what the failing test said'); raise SystemExit(1)")
@@ -463,6 +471,27 @@ endif()
         self.assertTrue(result.stdout.endswith(
             "   build: the build failed, its tests did not run (build/build-output.log)\n"),
             result.stdout)
+
+    def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
+        said = "LeakSanitizer does not work under ptrace (strace, gdb, etc)"
+        with open(self.probe, "w") as f:
+            f.write(f"echo '==12==LeakSanitizer has encountered a fatal error.' >&2\n"
+                    f"echo '==12==HINT: {said}' >&2\nexit 1\n")
+        with open(os.path.join(self.dir, "leaks.py"), "w") as f:
+            f.write("import os\nprint(os.environ.get('ASAN_OPTIONS'))\n")
+        result = self.run_check(failing=False, extra=f"""if(MKDRIVE_SANITIZE)
+  add_test(NAME leaks COMMAND {sys.executable} {self.dir}/leaks.py)
+endif()
+""")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(f'== build-sanitize runs with leak checking off: LeakSanitizer says "{said}"\n'
+                      , result.stdout)
+        self.assertIn(f'   build-sanitize ran with leak checking off: LeakSanitizer says "{said}"\n'
+                      "   no test failed\n", result.stdout)
+        output = read_text(os.path.join(self.dir, "build-sanitize", "test-output.log"))
+        last = read_text(os.path.join(self.dir, "build-sanitize", "Testing", "Temporary",
+                                      "LastTest.log"))
+        self.assertIn("\ndetect_leaks=0\n", last, output)
 
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
