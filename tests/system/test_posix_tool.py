@@ -914,10 +914,12 @@ class StopTest(WorkFolder):
 
     def test_sent_on_with_bg_leaves_the_shells_row(self):
         # The run goes on as plain lines from a new line, below the prompt that the shell
-        # showed after bg: that row is the shell's, and stays as it is.
+        # showed after bg: that row is the shell's, and stays as it is. The shell takes a
+        # second over each prompt, as a user's may that shows more in it, and the run goes on
+        # meanwhile.
         os.symlink("/dev/null", self.path("big.adf"))
         terminal = Terminal(self, 80, 25)
-        terminal.start_fill_in_shell(["big", "2000"])
+        terminal.start_fill_in_shell(["big", "2000"], first="PROMPT_COMMAND='sleep 1'; ")
         terminal.tmux("send-keys", "-t", "t", "C-z")
         terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
         terminal.type("bg")
