@@ -29,6 +29,13 @@ def strace_missing():
     return None
 
 
+def sanitizer_settings():
+    """The sanitizers' settings of this run (tools/check turns leak checks off where they cannot
+    run), for an environment that a test makes anew."""
+    return {name: os.environ[name] for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+            if name in os.environ}
+
+
 def needs_strace(test):
     """Skips the test, with the cause, where strace cannot trace here."""
     return unittest.skipIf(strace_missing(), strace_missing())(test)

@@ -18,7 +18,8 @@ import unittest
 
 from cases import add_case_tests, lines_shown
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
-from harness import mount_small_disk, needs_strace, read_text, wait_for_text, wait_until
+from harness import (mount_small_disk, needs_strace, read_text, sanitizer_settings, wait_for_text,
+                     wait_until)
 from vt100 import Vt100
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
@@ -498,9 +499,10 @@ class Terminal:
 
     def start_shell(self, shell="bash"):
         """Starts an interactive shell in the pane, bash or dash, as a user's own."""
+        sanitizers = " ".join(f"{name}='{value}'" for name, value in sanitizer_settings().items())
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
                   f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' HOME='{self.control}' "
-                  f"HISTFILE='{self.control}/history' {SHELLS[shell]}")
+                  f"HISTFILE='{self.control}/history' {sanitizers} {SHELLS[shell]}")
 
     def type(self, line):
         self.tmux("send-keys", "-t", "t", "-l", line)

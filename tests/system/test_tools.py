@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import needs_strace, read_text
+from harness import needs_strace, read_text, sanitizer_settings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -198,7 +198,8 @@ class CheckPackageTest(unittest.TestCase):
             os.chmod(path, 0o755)
         self.run_check = lambda: subprocess.run(
             [shutil.which("bash"), os.path.join(ROOT, "tools", "check-package"), dist],
-            env={"PATH": f"{bin_dir}:/usr/bin:/bin"}, capture_output=True, text=True,
+            env={"PATH": f"{bin_dir}:/usr/bin:/bin", **sanitizer_settings()},
+            capture_output=True, text=True,
             stdin=subprocess.DEVNULL)
         self.root = root
         self.package = os.path.join(dist, "mkdrive_1.0_amd64.deb")
