@@ -404,16 +404,20 @@ class Skipped(unittest.TestCase):
             f.write("exit 0\n")
         compiler = ('while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done; '
                     f'{{ echo "#!/bin/sh"; cat {self.probe}; }} > "$out"; chmod +x "$out"')
+        self.tools, self.bin = tools, bin_dir
         for folder, name, body in ((tools, "install-packages", "exit 0"),
                                    (bin_dir, "npm", "exit 0"), (bin_dir, "c++", compiler)):
-            with open(os.path.join(folder, name), "w") as f:
-                f.write(f"#!{shutil.which('bash')}\n{body}\n")
-            os.chmod(os.path.join(folder, name), 0o755)
+            self.script(folder, name, body)
         with open(os.path.join(self.dir, "fixture.py"), "w") as f:
             f.write(self.FIXTURE)
         self.env = {**{k: v for k, v in os.environ.items() if k not in ("CI", "CXX")},
                     "PATH": bin_dir + os.pathsep + os.environ["PATH"],
                     "PYTHONPATH": self.dir, "PYTHONDONTWRITEBYTECODE": "1"}
+
+    def script(self, folder, name, body):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(f"#!{shutil.which('bash')}\n{body}\n")
+        os.chmod(os.path.join(folder, name), 0o755)
 
     def run_check(self, failing, plain_build_fails=False, extra=""):
         """Runs tools/check on the scratch project, with a failing test, or a plain build that
@@ -493,6 +497,21 @@ endif()
         last = read_text(os.path.join(self.dir, "build-sanitize", "Testing", "Temporary",
                                       "LastTest.log"))
         self.assertIn("\ndetect_leaks=0\n", last, output)
+
+    def test_where_most_were_skipped_for_want_of_packages_the_end_names_them(self):
+        # The packages of the scratch project: the build's are there, the tests' are not, and
+        # installing them is not this user's to do.
+        shutil.copy(os.path.join(ROOT, "tools", "packages.sh"), self.tools)
+        with open(os.path.join(self.tools, "packages.txt"), "w") as f:
+            f.write("[build]\ncmake\n[tests]\ntmux\nwine\n")
+        self.script(self.tools, "install-packages", "exit 1")
+        self.script(self.bin, "dpkg", "echo amd64")
+        self.script(self.bin, "dpkg-query", '[ "${@: -1}" = cmake ] && printf installed')
+        result = self.run_check(failing=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertTrue(result.stdout.endswith(
+            "   most were skipped: install what is missing (tmux wine) with the line shown at "
+            "the top, then run tools/check again\n   no test failed\n"), result.stdout)
 
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
