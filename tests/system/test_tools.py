@@ -410,7 +410,9 @@ class Skipped(unittest.TestCase):
             self.script(folder, name, body)
         with open(os.path.join(self.dir, "fixture.py"), "w") as f:
             f.write(self.FIXTURE)
-        self.env = {**{k: v for k, v in os.environ.items() if k not in ("CI", "CXX")},
+        # Nothing of the run that tests this: its CI, compiler or sanitizer settings.
+        self.env = {**{k: v for k, v in os.environ.items()
+                       if k not in ("CI", "CXX", "ASAN_OPTIONS")},
                     "PATH": bin_dir + os.pathsep + os.environ["PATH"],
                     "PYTHONPATH": self.dir, "PYTHONDONTWRITEBYTECODE": "1"}
 
@@ -449,7 +451,8 @@ endif()
             f.write(extra)
             if failing:
                 f.write(f"""add_test(NAME fails COMMAND {sys.executable} -c
-  "print('what the failing test said'); raise SystemExit(1)")
+  "print('what the failing test said'); print('100% tests passed, 0 tests failed out of 1'); \\
+print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise SystemExit(1)")
 """)
         return subprocess.run([shutil.which("bash"), os.path.join(self.dir, "tools", "check")],
                               env=self.env, capture_output=True, text=True,
@@ -459,6 +462,8 @@ endif()
         result = self.run_check(failing=True)
         self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("what the failing test said", result.stdout)
+        # The lists of another CTest run in what it printed are not the build's own.
+        self.assertNotIn("ghost: did not run", result.stdout)
         self.assertIn("   fails: failed\n", result.stdout)
         self.assertIn("1 failed\n", result.stdout)
         # The sanitizer build is made and tested all the same, and the end says what failed.
