@@ -72,9 +72,8 @@ bool TerminalScreen::take_resize() {
   known_ = false;
   if (placing_ && !in_foreground(tty_)) {
     // Sent on with bg: the shell has the terminal and its prompt on the cursor's row, which is
-    // left as it is. From column 0 a line feed alone goes to a new line, with onlcr or without.
-    out_.put("\r\n");
-    flush();
+    // left as it is; the plain lines begin below it.
+    new_line_due_ = true;
     placing_ = false;
   }
   return true;
@@ -119,8 +118,17 @@ void TerminalScreen::set_cursor(CursorPosition position) {
   known_ = true;
 }
 
+void TerminalScreen::begin_plain_line() {
+  if (new_line_due_) {
+    // From column 0 a line feed alone goes to a new line, with onlcr or without.
+    out_.put("\r\n");
+    new_line_due_ = false;
+  }
+}
+
 void TerminalScreen::write_character(std::uint8_t character) {
   if (!placing_) {
+    begin_plain_line();
     plain_.write_character(character);
     return;
   }
@@ -134,6 +142,7 @@ void TerminalScreen::write_character(std::uint8_t character) {
 
 void TerminalScreen::teletype(std::uint8_t control) {
   if (!placing_) {
+    begin_plain_line();
     plain_.teletype(control);
     return;
   }

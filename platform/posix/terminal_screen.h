@@ -51,6 +51,11 @@ class TerminalScreen final : public TextScreen {
   int column_ = 0;
   bool known_ = true;
   bool placing_ = true;
+  // Sent on with bg, the plain lines begin on a new line, which waits for the first of them:
+  // until then the shell may still be writing its prompt.
+  bool new_line_due_ = false;
+  // Begins the new line where it is due.
+  void begin_plain_line();
   PlainLineScreen plain_{out_};
 };
 

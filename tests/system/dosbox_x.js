@@ -6,10 +6,11 @@
 // The files of FOLDER, subfolders included, make the emulator's working folder, and CONFIG is
 // the session's dosbox.conf (its autoexec mounts "." and ends with "echo end-of-session"). When
 // the session ends, FOLDER is made to hold what the emulator's folder holds: files made or
-// changed are written, files and folders removed are removed. OUTPUT, where given, receives the text that
-// DOS wrote to its standard output (the shell's lines among it). Exits 0 when the session ended
-// by itself, 124 when it was still running after SECONDS, 3 when the emulator itself failed (its
-// WebAssembly code trapped; FOLDER is then as it was), 1 when it could not run.
+// changed are written, files and folders removed are removed. OUTPUT, where given, receives the
+// text that DOS wrote to its standard output (the shell's lines among it); "-" is this program's
+// own standard output. Exits 0 when the session ended by itself, 124 when it was still running
+// after SECONDS, 3 when the emulator itself failed (its WebAssembly code trapped; FOLDER is then
+// as it was), 1 when it could not run.
 "use strict";
 
 const fs = require("fs");
@@ -64,6 +65,15 @@ async function copyBack(ci, node, folder, prefix = "") {
 }
 
 async function main([folder, configPath, seconds, outputPath]) {
+  // Opened before the session starts, so that an output that cannot be written fails the run at
+  // once. "-" is standard output as it was given, which a path such as /dev/stdout can fail to
+  // open again (a terminal of another user).
+  let output = null;
+  if (outputPath === "-") {
+    output = process.stdout.fd;
+  } else if (outputPath) {
+    output = fs.openSync(outputPath, "a");
+  }
   // The package is a browser bundle: it sets a global rather than exporting.
   require("emulators");
   const emulators = globalThis.emulators;
@@ -79,8 +89,8 @@ async function main([folder, configPath, seconds, outputPath]) {
       .then((ci) => {
         let seen = "";
         ci.events().onStdout((text) => {
-          if (outputPath) {
-            fs.appendFileSync(outputPath, text);
+          if (output !== null) {
+            fs.writeSync(output, text);
           }
           seen = (seen + text).slice(-200);
           if (seen.includes(END_MARKER + "\n") || seen.includes(END_MARKER + "\r")) {

@@ -1,14 +1,44 @@
 """Helpers shared by the tests that run a real build of the tool."""
 
+import functools
 import os
 import shutil
 import subprocess
 import time
+import unittest
 
 
 def read_text(path):
     with open(path) as f:
         return f.read()
+
+
+@functools.cache
+def strace_missing():
+    """Why strace cannot trace a program here, or None where it can: where ptrace is refused
+    (in a container without it, or under qemu-user) strace is installed but traces nothing."""
+    if not shutil.which("strace"):
+        return "strace is not installed (Debian's strace)"
+    probe = subprocess.run(["strace", "-o", os.devnull, "true"], capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        # Its first line is the cause ("PTRACE_TRACEME: Function not implemented"), the rest
+        # what followed from it.
+        said = probe.stderr.strip().split("\n")[0]
+        return "strace cannot trace here" + (f": {said}" if said else "")
+    return None
+
+
+def sanitizer_settings():
+    """The sanitizers' settings of this run (tools/check turns leak checks off where they cannot
+    run), for an environment that a test makes anew."""
+    return {name: os.environ[name] for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+            if name in os.environ}
+
+
+def needs_strace(test):
+    """Skips the test, with the cause, where strace cannot trace here."""
+    return unittest.skipIf(strace_missing(), strace_missing())(test)
 
 
 def mount_small_disk(test, path, size):

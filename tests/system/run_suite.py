@@ -3,14 +3,30 @@
 Exits 0 when every test passed, 1 on any failure, and 77 (which CTest counts as skipped) when
 a test was skipped, after printing why. In CI (CI=true) a skip fails instead: there every tool
 that the tests need is installed. With --unlisted MODULE CLASS..., checks that the classes
-given are all the module's test classes."""
+given are all the module's test classes.
+
+What the tests start (shells, wine, DOSBox, fontconfig) keeps its history, settings and caches
+in a home folder of the run's own, which goes with it: the user's own home stays as it was."""
 
 import importlib
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 SKIPPED = 77
+
+
+def own_home():
+    """Points HOME, the shell's history and the XDG folders into a new folder; gives it."""
+    home = tempfile.mkdtemp(prefix="mkdrive-home-")
+    os.environ.update(HOME=home, HISTFILE=os.path.join(home, ".bash_history"),
+                      XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                      XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                      XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                      XDG_STATE_HOME=os.path.join(home, ".local", "state"))
+    return home
 
 
 def main(name):
@@ -47,6 +63,12 @@ def unlisted(module_name, listed):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "--unlisted":
-        sys.exit(unlisted(sys.argv[2], sys.argv[3:]))
-    sys.exit(main(sys.argv[1]))
+    home = own_home()
+    try:
+        if sys.argv[1] == "--unlisted":
+            code = unlisted(sys.argv[2], sys.argv[3:])
+        else:
+            code = main(sys.argv[1])
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    sys.exit(code)

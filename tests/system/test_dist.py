@@ -139,7 +139,10 @@ class StaticLinuxTest(LinuxFolder):
                     self.assertEqual(sorted(archive.getnames()),
                                      [top] + [f"{top}/{name}" for name in
                                               ("LICENSE", "README", "mkdrive", "mkdrive.1.gz")])
-                    archive.extractall(self.dir, filter="data")
+                    # The names are checked above. Debian 12's Python (3.11.2) has no extraction
+                    # filters; later ones warn where none is given.
+                    safe = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
+                    archive.extractall(self.dir, **safe)
                 binary = self.path(top, "mkdrive")
                 self.assert_machine(machine, binary, "statically linked")
                 with open(self.path(top, "README")) as readme:

@@ -241,7 +241,9 @@ class DosSession:
 
     @classmethod
     def setUpClass(cls):
-        why = cls.engine.missing() or built_programs_missing()
+        # The programs first: where they cannot be built (a machine that is not a PC), no
+        # emulator would help.
+        why = built_programs_missing() or cls.engine.missing()
         if why:
             raise unittest.SkipTest(why)
 

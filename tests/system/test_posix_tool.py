@@ -18,7 +18,8 @@ import unittest
 
 from cases import add_case_tests, lines_shown
 from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
-from harness import mount_small_disk, read_text, wait_for_text, wait_until
+from harness import (mount_small_disk, needs_strace, read_text, sanitizer_settings, wait_for_text,
+                     wait_until)
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
@@ -184,7 +185,7 @@ class SystemCallTest(WorkFolder):
     """What a run costs, measured on the plain build: sanitizers allocate and write for
     themselves."""
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @needs_strace
     def test_one_64_byte_system_write_per_record(self):
         trace = self.path("trace")
         subprocess.run(["strace", "-e", "trace=write", "-o", trace, TOOL, "w", "2"], cwd=self.dir,
@@ -347,7 +348,7 @@ class PseudoTerminalTest(WorkFolder):
         self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
         return tool.returncode, shown, out, (master, slave)
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @needs_strace
     def test_asks_the_terminal_nothing_and_waits_for_nothing(self):
         # Through a resize too, after which the terminal was once asked again.
         self.link_to_device("big.adf", "null")
@@ -464,8 +465,10 @@ class Terminal:
 
     def start_shell(self, shell="bash"):
         """Starts an interactive shell in the pane, bash or dash, as a user's own."""
+        sanitizers = " ".join(f"{name}='{value}'" for name, value in sanitizer_settings().items())
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.columns), "-y", str(self.rows),
-                  f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' {SHELLS[shell]}")
+                  f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' HOME='{self.control}' "
+                  f"HISTFILE='{self.control}/history' {sanitizers} {SHELLS[shell]}")
 
     def type(self, line):
         self.tmux("send-keys", "-t", "t", "-l", line)
@@ -883,10 +886,12 @@ class StopTest(WorkFolder):
 
     def test_sent_on_with_bg_leaves_the_shells_row(self):
         # The run goes on as plain lines from a new line, below the prompt that the shell
-        # showed after bg: that row is the shell's, and stays as it is.
+        # showed after bg: that row is the shell's, and stays as it is. The shell takes a
+        # second over each prompt, as a user's may that shows more in it, and the run goes on
+        # meanwhile.
         self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
-        terminal.start_fill_in_shell(["big", "2000"])
+        terminal.start_fill_in_shell(["big", "2000"], first="PROMPT_COMMAND='sleep 1'; ")
         terminal.tmux("send-keys", "-t", "t", "C-z")
         terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
         terminal.type("bg")

@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import read_text
+from harness import needs_strace, read_text, sanitizer_settings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -85,16 +85,18 @@ class InstallPackagesTest(unittest.TestCase):
         result, calls = self.run_as(1000)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(calls, [])
-        self.assertIn("su -c 'apt-get install -y --no-install-recommends make'", result.stdout)
+        self.assertIn("su -c 'apt-get update && apt-get install -y --no-install-recommends make'",
+                      result.stdout)
 
     def test_a_user_whose_sudo_asks_for_a_password_is_given_the_sudo_line(self):
         result, calls = self.run_as(1000, sudo=False)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(calls, [])
-        self.assertIn("sudo apt-get install -y --no-install-recommends make", result.stdout)
+        self.assertIn("sudo apt-get update && sudo apt-get install -y --no-install-recommends "
+                      "make", result.stdout)
         # sudo refuses a user whom the sudoers file does not name: root's line is given too.
-        self.assertIn("as root:  su -c 'apt-get install -y --no-install-recommends make'",
-                      result.stdout)
+        self.assertIn("as root:  su -c 'apt-get update && apt-get install -y "
+                      "--no-install-recommends make'", result.stdout)
 
     def test_an_arm64_machine_asks_only_for_what_it_can_have(self):
         self.set_missing("make", "libc6-dev-i386", "wine", "tmux", "valgrind",
@@ -117,8 +119,8 @@ class InstallPackagesTest(unittest.TestCase):
         self.set_machine("arm64", not_in_archive=["valgrind", "make"], archive_read=False)
         result, calls = self.run_as(1000)
         self.assertEqual((result.returncode, calls), (1, []))
-        self.assertIn("su -c 'apt-get install -y --no-install-recommends make valgrind'",
-                      result.stdout)
+        self.assertIn("su -c 'apt-get update && apt-get install -y --no-install-recommends make "
+                      "valgrind'", result.stdout)
 
 
 class NodeFromAnotherVendorTest(unittest.TestCase):
@@ -184,7 +186,11 @@ class CheckPackageTest(unittest.TestCase):
                     f'-L) ls {files} 2> /dev/null;; -r) rm -f {files};; esac',
             "man": 'zcat "$1"',
             "mkdrive": "echo 'a mkdrive from the PATH' >&2; exit 1",
+            # Root, unless a test says otherwise.
+            "id": f'[ "$1" = -u ] && cat {self.dir}/uid',
         }
+        with open(os.path.join(self.dir, "uid"), "w") as f:
+            f.write("0\n")
         for name, body in stubs.items():
             path = os.path.join(bin_dir, name)
             with open(path, "w") as f:
@@ -192,9 +198,26 @@ class CheckPackageTest(unittest.TestCase):
             os.chmod(path, 0o755)
         self.run_check = lambda: subprocess.run(
             [shutil.which("bash"), os.path.join(ROOT, "tools", "check-package"), dist],
-            env={"PATH": f"{bin_dir}:/usr/bin:/bin"}, capture_output=True, text=True,
+            env={"PATH": f"{bin_dir}:/usr/bin:/bin", **sanitizer_settings()},
+            capture_output=True, text=True,
             stdin=subprocess.DEVNULL)
         self.root = root
+        self.package = os.path.join(dist, "mkdrive_1.0_amd64.deb")
+
+    def test_it_says_what_it_needs_first(self):
+        for uid, package, said in (
+                ("1000", True, "run it as root (sudo)"),
+                ("0", False, "no mkdrive_*_amd64.deb in "),
+                ("0", False, "make it first with tools/make-dist")):
+            with self.subTest(uid=uid, package=package):
+                with open(os.path.join(self.dir, "uid"), "w") as f:
+                    f.write(uid + "\n")
+                if not package and os.path.exists(self.package):
+                    os.remove(self.package)
+                result = self.run_check()
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(said, result.stdout)
+                self.assertNotIn("installed as", result.stdout)
 
     def test_it_runs_the_package_s_own_binary_not_the_first_on_the_path(self):
         result = self.run_check()
@@ -234,7 +257,7 @@ class PackageListTest(unittest.TestCase):
                                    policy, re.M))
         self.assertEqual([p for p in packages if p not in available], [])
 
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @needs_strace
     def test_the_build_packages_alone_give_every_program_that_the_build_runs(self):
         """Builds the tool as the README's first command does, and finds the package of every
         program that it ran: each must come with the build packages, as their dependencies, or
@@ -299,7 +322,39 @@ class ReadmeTest(unittest.TestCase):
         self.assertTrue(build.startswith("tools/install-packages build && "), build)
         self.assertTrue(build.endswith("build/mkdrive work 10"), build)
         ci = read_text(os.path.join(ROOT, ".ci", "run"))
-        self.assertRegex(ci, r"(?m)^(bash )?" + re.escape(test) + "$")
+        # CI may give it a setting or two in front (HOME=...).
+        self.assertRegex(ci, r"(?m)^([A-Z_]+=\S+ )*(bash )?" + re.escape(test) + "$")
+
+    def test_the_user_s_install_and_uninstall_lines_leave_the_home_as_it_was(self):
+        """The README's install for oneself, then its uninstall, run as written on the build
+        that CTest tests, in a home of the test's own holding a file of the user's among them;
+        the install for every user takes away the same files."""
+        text = read_text(os.path.join(ROOT, "README.md"))
+        found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n(.*)\n```", text, re.M)
+        self.assertIsNotNone(found, "no install line for oneself in the README")
+        install, uninstall = found.groups()
+        system = re.search(r"^sudo cmake --install build.*\n\(cd /usr/local && sudo (.*)\)$",
+                           text, re.M)
+        self.assertIsNotNone(system, "no uninstall line for every user in the README")
+        self.assertEqual(system.group(1), re.sub(r"^\(cd ~/\.local && (.*)\)$", r"\1", uninstall))
+        folder = tempfile.mkdtemp(prefix="mkdrive-readme-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        home = os.path.join(folder, "home")
+        os.makedirs(os.path.join(home, ".local", "bin"))
+        with open(os.path.join(home, ".local", "bin", "theirs"), "w") as f:
+            f.write("the user's own\n")
+        # The build's folder, under the name that the lines give it.
+        os.symlink(os.path.dirname(os.environ["MKDRIVE"]), os.path.join(folder, "build"))
+        env = {**os.environ, "HOME": home}
+        # The PATH that the install line sets is the shell's: the tool is found by its name.
+        for line in (install + " && mkdrive --version", uninstall):
+            with self.subTest(line=line):
+                run = subprocess.run(["bash", "-c", line], cwd=folder, env=env,
+                                     capture_output=True, text=True, stdin=subprocess.DEVNULL)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        left = sorted(os.path.relpath(os.path.join(top, name), home)
+                      for top, _, names in os.walk(home) for name in names)
+        self.assertEqual(left, [".local/bin/theirs"])
 
     def test_the_guides_keep_within_100_columns(self):
         for guide in ("README.md", "HACKING.md"):
@@ -342,23 +397,40 @@ class Skipped(unittest.TestCase):
         os.mkdir(tools)
         os.mkdir(bin_dir)
         shutil.copy(os.path.join(ROOT, "tools", "check"), tools)
+        # The compiler makes the probe for LeakSanitizer: a program that does what the file
+        # "probe" says, and passes unless a test says otherwise.
+        self.probe = os.path.join(self.dir, "probe")
+        with open(self.probe, "w") as f:
+            f.write("exit 0\n")
+        compiler = ('while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done; '
+                    f'{{ echo "#!/bin/sh"; cat {self.probe}; }} > "$out"; chmod +x "$out"')
+        self.tools, self.bin = tools, bin_dir
         for folder, name, body in ((tools, "install-packages", "exit 0"),
-                                   (bin_dir, "npm", "exit 0")):
-            with open(os.path.join(folder, name), "w") as f:
-                f.write(f"#!{shutil.which('bash')}\n{body}\n")
-            os.chmod(os.path.join(folder, name), 0o755)
+                                   (bin_dir, "npm", "exit 0"), (bin_dir, "c++", compiler)):
+            self.script(folder, name, body)
         with open(os.path.join(self.dir, "fixture.py"), "w") as f:
             f.write(self.FIXTURE)
-        self.env = {**{k: v for k, v in os.environ.items() if k != "CI"},
+        # Nothing of the run that tests this: its CI, compiler or sanitizer settings.
+        self.env = {**{k: v for k, v in os.environ.items()
+                       if k not in ("CI", "CXX", "ASAN_OPTIONS")},
                     "PATH": bin_dir + os.pathsep + os.environ["PATH"],
                     "PYTHONPATH": self.dir, "PYTHONDONTWRITEBYTECODE": "1"}
 
-    def run_check(self, failing):
-        """Runs tools/check on the scratch project, with a failing test where asked."""
+    def script(self, folder, name, body):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(f"#!{shutil.which('bash')}\n{body}\n")
+        os.chmod(os.path.join(folder, name), 0o755)
+
+    def run_check(self, failing, plain_build_fails=False, extra=""):
+        """Runs tools/check on the scratch project, with a failing test, or a plain build that
+        fails, where asked."""
         with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
             f.write(f"""cmake_minimum_required(VERSION 3.16)
 project(scratch NONE)
 option(MKDRIVE_SANITIZE "" OFF)
+if({"NOT MKDRIVE_SANITIZE" if plain_build_fails else "FALSE"})
+  message(FATAL_ERROR "what the broken build said")
+endif()
 enable_testing()
 include({ROOT}/cmake/left_out.cmake)
 include({ROOT}/tests/cmake/left_out_tests.cmake)
@@ -368,15 +440,19 @@ add_test(NAME fixture.Partly COMMAND {sys.executable} {HERE}/run_suite.py fixtur
 add_test(NAME fixture.Skipped COMMAND {sys.executable} {HERE}/run_suite.py fixture.Skipped)
 set_tests_properties(fixture.Partly fixture.Skipped PROPERTIES SKIP_RETURN_CODE 77)
 add_skipped_test(whole "nothing to run it on")
+add_test(NAME check COMMAND sh -c "echo 'skipped: no compiler here'; exit 77")
+set_tests_properties(check PROPERTIES SKIP_RETURN_CODE 77)
 if(MKDRIVE_SANITIZE)
   add_left_out_tests("not under sanitizers" plain_only)
 else()
   add_test(NAME plain_only COMMAND {sys.executable} -c "pass")
 endif()
 """)
+            f.write(extra)
             if failing:
                 f.write(f"""add_test(NAME fails COMMAND {sys.executable} -c
-  "print('what the failing test said'); raise SystemExit(1)")
+  "print('what the failing test said'); print('100% tests passed, 0 tests failed out of 1'); \\
+print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise SystemExit(1)")
 """)
         return subprocess.run([shutil.which("bash"), os.path.join(self.dir, "tools", "check")],
                               env=self.env, capture_output=True, text=True,
@@ -386,8 +462,61 @@ endif()
         result = self.run_check(failing=True)
         self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("what the failing test said", result.stdout)
+        # The lists of another CTest run in what it printed are not the build's own.
+        self.assertNotIn("ghost: did not run", result.stdout)
         self.assertIn("   fails: failed\n", result.stdout)
         self.assertIn("1 failed\n", result.stdout)
+        # The sanitizer build is made and tested all the same, and the end says what failed.
+        self.assertIn("== tests in build-sanitize\n", result.stdout)
+        self.assertTrue(result.stdout.endswith("   build: tests failed (above)\n"
+                                               "   build-sanitize: tests failed (above)\n"),
+                        result.stdout)
+
+    def test_a_failed_build_fails_the_check_and_the_other_build_is_tested(self):
+        result = self.run_check(failing=False, plain_build_fails=True)
+        self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("what the broken build said", result.stdout)
+        self.assertIn("== tests in build-sanitize\n", result.stdout)
+        self.assertNotIn("== tests in build\n", result.stdout)
+        self.assertTrue(result.stdout.endswith(
+            "   build: the build failed, its tests did not run (build/build-output.log)\n"),
+            result.stdout)
+
+    def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
+        said = "LeakSanitizer does not work under ptrace (strace, gdb, etc)"
+        with open(self.probe, "w") as f:
+            f.write(f"echo '==12==LeakSanitizer has encountered a fatal error.' >&2\n"
+                    f"echo '==12==HINT: {said}' >&2\nexit 1\n")
+        with open(os.path.join(self.dir, "leaks.py"), "w") as f:
+            f.write("import os\nprint(os.environ.get('ASAN_OPTIONS'))\n")
+        result = self.run_check(failing=False, extra=f"""if(MKDRIVE_SANITIZE)
+  add_test(NAME leaks COMMAND {sys.executable} {self.dir}/leaks.py)
+endif()
+""")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(f'== build-sanitize runs with leak checking off: LeakSanitizer says "{said}"\n'
+                      , result.stdout)
+        self.assertIn(f'   build-sanitize ran with leak checking off: LeakSanitizer says "{said}"\n'
+                      "   no test failed\n", result.stdout)
+        output = read_text(os.path.join(self.dir, "build-sanitize", "test-output.log"))
+        last = read_text(os.path.join(self.dir, "build-sanitize", "Testing", "Temporary",
+                                      "LastTest.log"))
+        self.assertIn("\ndetect_leaks=0\n", last, output)
+
+    def test_where_most_were_skipped_for_want_of_packages_the_end_names_them(self):
+        # The packages of the scratch project: the build's are there, the tests' are not, and
+        # installing them is not this user's to do.
+        shutil.copy(os.path.join(ROOT, "tools", "packages.sh"), self.tools)
+        with open(os.path.join(self.tools, "packages.txt"), "w") as f:
+            f.write("[build]\ncmake\n[tests]\ntmux\nwine\n")
+        self.script(self.tools, "install-packages", "exit 1")
+        self.script(self.bin, "dpkg", "echo amd64")
+        self.script(self.bin, "dpkg-query", '[ "${@: -1}" = cmake ] && printf installed')
+        result = self.run_check(failing=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertTrue(result.stdout.endswith(
+            "   most were skipped: install what is missing (tmux wine) with the line shown at "
+            "the top, then run tools/check again\n   no test failed\n"), result.stdout)
 
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
@@ -397,15 +526,23 @@ endif()
         skips = ("   fixture.Partly: 1 of its 3 tests skipped, the other 2 passed:\n"
                  "      test_b: no disk here\n"
                  "   fixture.Skipped: skipped as a whole: no wine here\n"
-                 "   whole: skipped as a whole: nothing to run it on\n")
+                 "   whole: skipped as a whole: nothing to run it on\n"
+                 "   check: skipped as a whole: no compiler here\n")
         plain, sanitized = result.stdout.split("== tests in build-sanitize\n")
-        self.assertIn(f"   5 CTest entries {counts}: 2 passed, 3 skipped in part or whole, "
+        self.assertIn(f"   6 CTest entries {counts}: 2 passed, 4 skipped in part or whole, "
                       "0 failed\n" + skips, plain)
-        self.assertIn(f"   4 CTest entries {counts} but those of the 1 entries left out of this "
-                      "build (below): 1 passed, 3 skipped in part or whole, 0 failed\n" + skips +
+        self.assertIn(f"   5 CTest entries {counts} but those of the 1 entries left out of this "
+                      "build (below): 1 passed, 4 skipped in part or whole, 0 failed\n" + skips +
                       "   left out of this build:\n      plain_only: not under sanitizers\n",
                       sanitized)
         self.assertNotIn("did not run", result.stdout)
+        self.assertTrue(result.stdout.endswith(
+            "== both builds: 11 CTest entries tested: 3 ran and passed, 0 failed, 8 were skipped in "
+            "part or whole\n"
+            "   the causes of the skips, with how many entries each:\n"
+            "      2: no compiler here\n      2: no disk here\n      2: no wine here\n"
+            "      2: nothing to run it on\n"
+            "   no test failed\n"), result.stdout)
 
 
 class RunSuiteTest(unittest.TestCase):
@@ -446,7 +583,7 @@ class Empty(unittest.TestCase):
 
 
 # What the unit tests print under --gtest_brief=1, as GoogleTest words it.
-GTEST_FAILED = """tests/command_line_test.cpp:40: Failure
+GTEST_FAILED = """tests/unit/command_line_test.cpp:40: Failure
 Expected equality of these values:
   split.size
     Which is: 2

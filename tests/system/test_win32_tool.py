@@ -50,12 +50,15 @@ class WinePrefix(unittest.TestCase):
 
 def wine_missing():
     """Why wine cannot run mkdrive.exe here, or None where it can."""
-    if not WINE:
-        return "wine is not installed (Debian's wine)"
-    # Debian's wine starts programs for its own machine's processor alone.
+    # Debian's wine starts programs for its own machine's processor alone: on another machine,
+    # installing it would not help.
     if platform.machine() != "x86_64":
-        return (f"this machine is {platform.machine()}: its wine starts no x86-64 program, and "
-                "mkdrive.exe is one")
+        return (f"this machine is {platform.machine()}: Debian's wine runs no x86-64 program "
+                "here, and mkdrive.exe is one")
+    if not WINE:
+        return "wine is not installed (Debian's wine and wine64)"
+    if not (shutil.which("wine64") or os.path.exists("/usr/lib/wine/wine64")):
+        return "wine is installed without wine64, its part that runs x86-64 programs"
     return None
 
 
