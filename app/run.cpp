@@ -48,7 +48,8 @@ class WatchedFill final : public FillObserver {
 }  // namespace
 
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption, std::span<const std::string_view> answer_lines) {
+                Interruption& interruption, Clock& clock,
+                std::span<const std::string_view> answer_lines) {
   ConsoleWriter console(screen);
   console.start_cursor();
   // An answer takes the banner's place and ends the run there.
@@ -86,7 +87,7 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   TextField& file_name = command.name_text;
   file_name.append(kExtension);
   DriveFileWriter writer(files);
-  ProgressLine progress(console, file_name);
+  ProgressLine progress(console, file_name, size_number, clock);
   WatchedFill fill(progress, interruption);
   const MakeAnswer answer = writer.make(file_name, size_number, &fill);
   progress.clear();
@@ -100,7 +101,8 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
 
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files) {
   NoInterruption never;
-  return run_mkdrive(command_tail, screen, files, never);
+  NoClock no_clock;
+  return run_mkdrive(command_tail, screen, files, never, no_clock);
 }
 
 }  // namespace mkdrive

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "interfaces/clock.h"
 #include "interfaces/file_system.h"
 #include "interfaces/interruption.h"
 #include "interfaces/text_screen.h"
@@ -19,14 +20,16 @@ inline constexpr int kExitAnswered = 0;
 // blank that separates it from the name) to the exit code. An interruption before the fill
 // ends the run at once; one during the fill fails it, its file deleted, with kExitNotMade; one
 // after the last write changes nothing: the file is kept and reported. The caller then ends
-// the process as the system ends an interrupted one.
+// the process as the system ends an interrupted one. The clock is read between passes of the
+// fill, for the progress line's rate and time left.
 //
 // Where answer_lines are given (the answer to a question about the tool, as DOS's /?), the run
 // shows them in place of the banner, from the screen's cursor on, and ends with kExitAnswered;
 // on DOS the answer takes this one path, which is smaller than a second one.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption, std::span<const std::string_view> answer_lines = {});
-// The same on a system where nothing interrupts a run.
+                Interruption& interruption, Clock& clock,
+                std::span<const std::string_view> answer_lines = {});
+// The same where nothing interrupts a run and no clock is read.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files);
 
 }  // namespace mkdrive

@@ -62,9 +62,10 @@ TEST(AnswerTest, ShowsTheLinesFromTheCursorAndEndsBelowThem) {
   FakeTextScreen screen({80, 25}, {0, 3});
   FakeFileSystem files;
   NoInterruption never;
+  NoClock no_clock;
   screen.fill_row(2, "C:\\>MKDRIVE /?");
   constexpr std::string_view lines[] = {"first line", "", "third line"};
-  EXPECT_EQ(run_mkdrive(" work 1", screen, files, never, lines), kExitAnswered);
+  EXPECT_EQ(run_mkdrive(" work 1", screen, files, never, no_clock, lines), kExitAnswered);
   EXPECT_EQ(screen.row(2), "C:\\>MKDRIVE /?");
   EXPECT_EQ(screen.row(3), "first line");
   EXPECT_EQ(screen.row(4), "");
@@ -78,8 +79,9 @@ TEST(AnswerTest, ScrollsAtTheBottomRowAsARunDoes) {
   FakeTextScreen screen({80, 25}, {0, 24});
   FakeFileSystem files;
   NoInterruption never;
+  NoClock no_clock;
   constexpr std::string_view lines[] = {"one", "two"};
-  run_mkdrive("", screen, files, never, lines);
+  run_mkdrive("", screen, files, never, no_clock, lines);
   EXPECT_EQ(screen.row(22), "one");
   EXPECT_EQ(screen.row(23), "two");
   EXPECT_EQ(screen.cursor(), (CursorPosition{0, 24}));

@@ -398,7 +398,8 @@ struct InterruptedRun {
 
   explicit InterruptedRun(int asks_before_set) {
     FakeInterruption interruption(asks_before_set);
-    exit_code = run_mkdrive(" work 1", screen, files, interruption);
+    NoClock no_clock;
+    exit_code = run_mkdrive(" work 1", screen, files, interruption, no_clock);
   }
 };
 

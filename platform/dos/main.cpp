@@ -33,8 +33,11 @@ extern "C" [[gnu::used]] int dos_main() {
   mkdrive::DosFileSystem files;
   // DOS does not stop a program that reads no keys.
   mkdrive::NoInterruption never;
+  // MKDRIVE.COM has no room for the rate and the time left: its progress line keeps to the
+  // percentage.
+  mkdrive::NoClock no_clock;
   const std::string_view tail = command_tail();
   const std::span<const std::string_view> answer_lines =
       tail == kHelpTail ? std::span(kHelp) : std::span<const std::string_view>();
-  return mkdrive::run_mkdrive(tail, screen, files, never, answer_lines);
+  return mkdrive::run_mkdrive(tail, screen, files, never, no_clock, answer_lines);
 }

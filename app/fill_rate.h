@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace mkdrive {
+
+// What the speed of the fill over its last seconds says of it.
+struct FillEstimate {
+  // Not known in the first two seconds, while the clock makes no sense, or while nothing moves.
+  bool known;
+  std::uint32_t tenths_of_mib_per_second;
+  std::uint32_t seconds_left;
+};
+
+// Estimates the fill's speed from readings of the clock between its outer passes: over the
+// last seconds rather than the whole run, so that it follows a disk that changes its speed.
+// Where the program has no room for the rate and the time left (DOS), fill_rate_untimed.cpp is
+// linked in place of fill_rate.cpp: nothing is ever known, and the line keeps to the percentage.
+class FillRate {
+ public:
+  static constexpr std::uint32_t kSecond = 1000;
+
+  explicit FillRate(std::int16_t size_number) : size_number_(size_number) {}
+
+  // Takes the clock's reading once `passes` outer passes are done, the first time with none
+  // done. A new estimate is made at most once a second; answers whether the estimate was made
+  // anew or taken back.
+  bool take(int passes, std::uint32_t now);
+  FillEstimate estimate() const;
+
+ private:
+  struct Sample {
+    int passes;
+    std::uint32_t time;
+  };
+  // Readings a second or more apart; the newest overwrites the oldest.
+  static constexpr unsigned kSamples = 8;
+  // A longer time between two readings is taken for a jump of the clock, not a slow pass.
+  static constexpr std::uint32_t kLongestGap = 3600 * kSecond;
+
+  // Forgets the readings and the estimate, and counts from this one.
+  void start_from(int passes, std::uint32_t now);
+
+  // Everything but the size is set by the first reading, so that a program that links
+  // fill_rate_untimed.cpp stores nothing for it.
+  std::int16_t size_number_;
+  std::array<Sample, kSamples> samples_;
+  // Readings kept since the last start.
+  unsigned taken_;
+  // The passes of the window behind the estimate.
+  int window_passes_;
+  FillEstimate estimate_;
+};
+
+}  // namespace mkdrive
