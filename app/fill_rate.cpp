@@ -10,11 +10,15 @@ void FillRate::start_from(int passes, std::uint32_t now) {
   estimate_ = {};
 }
 
+FillRate::FillRate(std::int16_t size_number, Clock& clock)
+    : size_number_(size_number), clock_(&clock) {}
+
 FillEstimate FillRate::estimate() const {
   return estimate_;
 }
 
-bool FillRate::take(int passes, std::uint32_t now) {
+bool FillRate::take(int passes) {
+  const std::uint32_t now = clock_->milliseconds();
   if (passes == 0) {
     start_from(passes, now);
     return false;

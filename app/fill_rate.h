@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "interfaces/clock.h"
+
 namespace mkdrive {
 
 // What the speed of the fill over its last seconds says of it.
@@ -21,12 +23,12 @@ class FillRate {
  public:
   static constexpr std::uint32_t kSecond = 1000;
 
-  explicit FillRate(std::int16_t size_number) : size_number_(size_number) {}
+  FillRate(std::int16_t size_number, Clock& clock);
 
-  // Takes the clock's reading once `passes` outer passes are done, the first time with none
-  // done. A new estimate is made at most once a second; answers whether the estimate was made
-  // anew or taken back.
-  bool take(int passes, std::uint32_t now);
+  // Reads the clock once `passes` outer passes are done, the first time with none done. A new
+  // estimate is made at most once a second; answers whether the estimate was made anew or
+  // taken back.
+  bool take(int passes);
   FillEstimate estimate() const;
 
  private:
@@ -42,9 +44,10 @@ class FillRate {
   // Forgets the readings and the estimate, and counts from this one.
   void start_from(int passes, std::uint32_t now);
 
-  // Everything but the size is set by the first reading, so that a program that links
-  // fill_rate_untimed.cpp stores nothing for it.
+  // Everything but the size and the clock is set by the first reading; a program that links
+  // fill_rate_untimed.cpp sets nothing at all.
   std::int16_t size_number_;
+  Clock* clock_;
   std::array<Sample, kSamples> samples_;
   // Readings kept since the last start.
   unsigned taken_;

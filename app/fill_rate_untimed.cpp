@@ -1,12 +1,14 @@
 // The fill's rate where the program has no room for it: MKDRIVE.COM, which must stay within
 // 3,072 bytes. Linked in place of fill_rate.cpp, so that the program carries nothing of the
-// rate, the time left or the clock, and its progress line keeps to the percentage.
+// rate or the time left and reads no clock: its progress line keeps to the percentage.
 
 #include "app/fill_rate.h"
 
 namespace mkdrive {
 
-bool FillRate::take(int, std::uint32_t) {
+FillRate::FillRate(std::int16_t, Clock&) {}
+
+bool FillRate::take(int) {
   return false;
 }
 

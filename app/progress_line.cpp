@@ -87,7 +87,7 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
 }
 
 void ProgressLine::show(int passes) {
-  const bool estimated = rate_.take(passes, clock_.milliseconds());
+  const bool estimated = rate_.take(passes);
   // Passes are never negative, and unsigned arithmetic divides by the power of two as a shift.
   const unsigned percent = static_cast<unsigned>(passes) * 100 / DriveFileWriter::kOuterPasses;
   if (percent == shown_percent_ && !estimated) {

@@ -21,7 +21,7 @@ class ProgressLine {
  public:
   ProgressLine(ConsoleWriter& console, const TextField& file_name, std::int16_t size_number,
                Clock& clock)
-      : console_(console), file_name_(file_name), rate_(size_number), clock_(clock) {}
+      : console_(console), file_name_(file_name), rate_(size_number, clock) {}
 
   // Reads the clock once.
   void show(int passes);
@@ -35,7 +35,6 @@ class ProgressLine {
   ConsoleWriter& console_;
   const TextField& file_name_;
   FillRate rate_;
-  Clock& clock_;
   // Above 100 until the first percentage is shown.
   unsigned shown_percent_ = ~0u;
 };

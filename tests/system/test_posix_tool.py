@@ -17,7 +17,8 @@ import tty
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
+from expectations import (BANNER, FIGURES, MIB, USAGE, drive_bytes, failure, progress_line,
+                          project_version, report, seconds_left)
 from harness import mount_small_disk, read_text, wait_for_text, wait_until
 from vt100 import Vt100
 
@@ -656,10 +657,8 @@ class TerminalScreenTest(WorkFolder):
 
 def progress_percent(row, file_name):
     """The percentage that a progress row shows, or None where the row is not one."""
-    opening = f"Making {file_name}: "
-    if not (row.startswith(opening) and row.endswith("%")):
-        return None
-    return int(row[len(opening):-1])
+    shown = progress_line(re.escape(file_name)).fullmatch(row)
+    return int(shown["percent"]) if shown else None
 
 
 class ProgressTest(WorkFolder):
@@ -702,9 +701,9 @@ class ProgressTest(WorkFolder):
 
         # The banner takes seven rows of 20 columns.
         def during(rows, cursor):
-            match = re.fullmatch(r"(Making abcdefgh?~: |)([0-9]{1,3})%", rows[7])
+            match = re.fullmatch(rf"(?:Making abcdefgh?~: )?{FIGURES}", rows[7])
             if match and cursor == (0, 7):
-                seen.append(int(match.group(2)))
+                seen.append(int(match["percent"]))
             return len(set(seen)) >= 2 or os.path.exists(rc)
 
         terminal.wait_for_screen(during, "the progress line", settle=False)
@@ -722,6 +721,65 @@ class ProgressTest(WorkFolder):
         text = wait_for_text(log, 10)
         self.assertIsNone(tool.poll(), "the fill ended before the log was read")
         self.assertEqual(text, "\n".join(BANNER) + "\n")
+
+
+def watch_figures(terminal, name, running, enough):
+    """Reads the pane while the fill of NAME.adf goes on, until enough(changes) holds or
+    running() no longer does; gives the changes of the time left that the progress line showed: the match of
+    each whole draw (the cursor back where the line begins) whose time left differs from the
+    one before."""
+    line = progress_line(rf"(?:{re.escape(name + '.adf')}|{re.escape(name[0])}[a-z.]*~)")
+    changes = []
+    deadline = time.monotonic() + LONG_FILL_SECONDS
+    while not enough(changes) and running() and time.monotonic() < deadline:
+        rows, (column, row) = terminal.snapshot()
+        shown = line.fullmatch(rows[row]) if column == 0 else None
+        left = seconds_left(shown)
+        if left is not None and (not changes or seconds_left(changes[-1]) != left):
+            changes.append(shown)
+        time.sleep(0.05)
+    return changes
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class RateTest(WorkFolder):
+    """Fills long enough for the progress line to give the rate and the time left: a link to
+    /dev/null, at the speed of the system's writes alone."""
+
+    def test_rate_and_a_decreasing_time_left_then_the_report_alone(self):
+        # At 40 columns a name of 40 letters is cut so that the time left still shows, and the
+        # rate is left out.
+        for columns, name in ((80, "big"), (40, "abcdefghijklmnopqrstuvwxyzabcdefghijklmn")):
+            with self.subTest(columns=columns):
+                self.fill_with_figures(columns, name)
+
+    def fill_with_figures(self, columns, name):
+        os.symlink("/dev/null", self.path(name + ".adf"))
+        terminal = Terminal(self, columns, 25)
+        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "3000"])
+        changes = watch_figures(terminal, name, lambda: not os.path.exists(rc),
+                                lambda changes: len(changes) >= 3)
+        self.assertGreaterEqual(len(changes), 2, f"the time left was not seen to change: "
+                                f"{[c[0] for c in changes]}")
+        for change in changes:
+            self.assertLessEqual(len(change[0]), columns)
+            # Where the row has room for it, the rate comes before the time left.
+            self.assertEqual(change["rate"] is not None, columns == 80, change[0])
+        left = [seconds_left(change) for change in changes]
+        self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
+        self.assertEqual(terminal.exit_code(rc), 0)
+        rows, cursor = terminal.snapshot()
+        line = report(name + ".adf", "3000")
+        # The pane keeps no blank at a row's end.
+        wrapped = [line[i:i + columns].rstrip() for i in range(0, len(line), columns)]
+        at = rows.index(wrapped[0])
+        self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
+        self.assertEqual(set(rows[at + len(wrapped):]), {""}, rows)
+        # A line that fills its last row wraps, and its line end moves on a row more.
+        self.assertEqual(cursor, (0, at + len(line) // columns + 1))
+        self.assertTrue("".join(rows[:at]).endswith("MIT License."), rows)
+        terminal.tmux("kill-server")
+        os.remove(self.path(name + ".adf"))
 
 
 # Window sizes before and after a resize during the fill, and the lines printed before the run:
@@ -789,7 +847,7 @@ class ResizeTest(WorkFolder):
         terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
         terminal.rows = 25
-        terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") and r.endswith("%")
+        terminal.wait_for_screen(lambda rows, _: any(progress_line(r"big\.adf").fullmatch(r)
                                                      and len(r) <= 60 for r in rows),
                                  "the progress line at 60 columns", settle=False)
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -813,7 +871,7 @@ class ResizeTest(WorkFolder):
         terminal.tmux("resize-window", "-t", "t", "-x", "40", "-y", "25")
         terminal.columns = 40
         # The banner's rows as the pane rewrapped them, then the line at the cursor.
-        drawn = re.compile(r"Making [a-z]+~: \d{1,2}%")
+        drawn = progress_line("[a-z]+~")
         seen = wait_until(terminal.snapshot,
                           lambda seen: seen[1][0] == 0 and drawn.fullmatch(seen[0][seen[1][1]])
                           and len(seen[0][seen[1][1]]) <= 40, 60)
@@ -853,7 +911,7 @@ class ResizeTest(WorkFolder):
             time.sleep(0.02)
         self.assertTrue(seen, "no progress line settled after the resize")
         for row in seen:
-            self.assertRegex(row, r"^Making abcdefghijklmnopqr?~: \d{1,3}%$")
+            self.assertRegex(row, rf"^Making abcdef[g-r]*~: {FIGURES}$")
             self.assertLessEqual(len(row), 30)
         self.assertEqual(terminal.exit_code(rc), 0)
         rows, cursor = terminal.snapshot()
@@ -1004,6 +1062,32 @@ class InterruptTest(WorkFolder):
         terminal = self.start_fill()
         terminal.tmux("send-keys", "-t", "t", "C-c")
         self.assert_ended_by(terminal, "Interrupt", 130)
+
+    def wait_for_the_time_left(self, terminal):
+        """Waits until the progress line gives the time left, which makes it longer than the
+        failure line."""
+        tool = self.tool_pid(terminal)
+        changes = watch_figures(terminal, "big", lambda: os.path.exists(f"/proc/{tool}"),
+                                lambda changes: changes)
+        self.assertTrue(changes, "the time left never showed:\n" + "\n".join(terminal.screen()))
+        self.assertGreater(len(changes[0][0]), len(failure("big.adf", "Interrupt")))
+
+    def test_ctrl_c_late_in_the_fill(self):
+        terminal = self.start_fill()
+        self.wait_for_the_time_left(terminal)
+        terminal.tmux("send-keys", "-t", "t", "C-c")
+        self.assert_ended_by(terminal, "Interrupt", 130)
+
+    @unittest.skipUnless(shutil.which("prlimit"), "prlimit is not installed (util-linux)")
+    def test_failure_late_in_the_fill(self):
+        # The file-size limit, set on the running tool at the size that the file has reached,
+        # refuses the next write.
+        terminal = self.start_fill()
+        self.wait_for_the_time_left(terminal)
+        size = os.path.getsize(self.path("big.adf"))
+        subprocess.run(["prlimit", "--pid", str(self.tool_pid(terminal)), f"--fsize={size}"],
+                       check=True)
+        self.assert_ended_by(terminal, "File too large", 1)
 
     def test_signals_from_outside(self):
         for signal_number, reason in ((signal.SIGTERM, "Terminated"), (signal.SIGHUP, "Hangup")):
