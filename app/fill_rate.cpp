@@ -25,16 +25,17 @@ bool FillRate::take(int passes) {
   }
   const bool was_known = estimate_.known;
   const Sample newest = samples_[(taken_ - 1) % kSamples];
-  const auto since = static_cast<std::int32_t>(now - newest.time);
+  // Modulo 2^32, so that a count that wraps goes on; a clock that went back gives more than
+  // any gap.
+  const std::uint32_t since = now - newest.time;
   // A clock that went back or jumped ahead; or one that stands still while the fill does more
   // passes than it did in the seconds behind the estimate.
-  if (since < 0 || static_cast<std::uint32_t>(since) > kLongestGap ||
-      (was_known && since < static_cast<std::int32_t>(kSecond) &&
-       passes - newest.passes > window_passes_)) {
+  if (since > kLongestGap ||
+      (was_known && since < kSecond && passes - newest.passes > window_passes_)) {
     start_from(passes, now);
     return was_known;
   }
-  if (static_cast<std::uint32_t>(since) < kSecond) {
+  if (since < kSecond) {
     return false;
   }
   samples_[taken_ % kSamples] = {passes, now};
@@ -47,8 +48,9 @@ bool FillRate::take(int passes) {
     return was_known;
   }
   window_passes_ = static_cast<int>(done);
-  // In 32 bits, as DOS computes it: at most 1,024 passes of 32,767 blocks of a KiB, times
-  // 125, and at most eight gaps of an hour, times 64.
+  // In 32 bits, since the logic builds for DOS too, whose program has no 64-bit division: at
+  // most 1,024 passes of 32,767 blocks of a KiB, times 125; at most eight gaps of an hour,
+  // times 64.
   const std::uint32_t kib = done * static_cast<std::uint32_t>(size_number_);
   // MiB/s = KiB / 1,024 / (ms / 1,000) = KiB * 125 / (ms * 128); in tenths, ms * 12.8,
   // rounded.
