@@ -21,8 +21,6 @@ struct FillEstimate {
 // linked in place of fill_rate.cpp: nothing is ever known, and the line keeps to the percentage.
 class FillRate {
  public:
-  static constexpr std::uint32_t kSecond = 1000;
-
   FillRate(std::int16_t size_number, Clock& clock);
 
   // Reads the clock once `passes` outer passes are done, the first time with none done. A new
@@ -36,6 +34,7 @@ class FillRate {
     int passes;
     std::uint32_t time;
   };
+  static constexpr std::uint32_t kSecond = 1000;
   // Readings a second or more apart; the newest overwrites the oldest.
   static constexpr unsigned kSamples = 8;
   // A longer time between two readings is taken for a jump of the clock, not a slow pass.
