@@ -197,6 +197,16 @@ TEST(TimedRunTest, ShowsTheRateAndADecreasingTimeLeftThenTheReportAlone) {
   // From 2 s on, the rest counted down a second at a time.
   ASSERT_GE(changes.size(), 7u);
   ASSERT_LE(changes.size(), 9u);
+  // Once a tenth is done, within a quarter of the real rest, which the steady clock makes
+  // 10.24 s for the whole fill.
+  for (const FakeTextScreen::Frame& frame : run.screen.frames) {
+    const auto figures = figures_in(frame.row);
+    const int percent = figures ? std::stoi(frame.row.substr(frame.row.find(':') + 2)) : 0;
+    const double rest = 10.24 * (100 - percent) / 100;
+    if (percent >= 10 && rest >= 4) {
+      EXPECT_NEAR(figures->seconds_left, rest, rest / 4) << frame.row;
+    }
+  }
   int last_left = 1000;
   for (const std::string& change : changes) {
     const auto figures = figures_in("Making work.adf: 1%" + change);

@@ -421,6 +421,21 @@ class PseudoTerminalTest(WorkFolder):
             self.assertNotIn("TIOCSTI", line)
             self.assertNotIn("FIONREAD", line)
 
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_one_system_call_per_record_while_the_line_is_drawn(self):
+        # On a terminal the line is drawn and the clock read between passes: nothing of it
+        # comes near a call per record.
+        trace = self.path("trace")
+        code, _, _, _ = self.run_on_pty(["w", "2"], wrapper=["strace", "-o", trace])
+        self.assertEqual(code, 0)
+        text = read_text(trace)
+        calls = [line for line in text.split("\n") if re.match(r"\w+\(", line)]
+        drive = re.search(r'open(?:at)?\([^"]*"w\.adf", [^)]*\) = (\d+)', text).group(1)
+        file_writes = [line for line in calls if line.startswith(f"write({drive},")]
+        self.assertEqual(len(file_writes), 2 * 16384)
+        self.assertTrue(all(line.endswith(", 64) = 64") for line in file_writes))
+        self.assertLess(len(calls) - len(file_writes), 2 * 1024, "more than a call per block")
+
     def test_dumb_terminal_gets_plain_lines_and_no_escape_byte(self):
         for term in (None, "", "dumb"):
             with self.subTest(term=term):
