@@ -3,7 +3,7 @@
 namespace mkdrive {
 
 MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_number,
-                                 FillObserver* observer) {
+                                 FillObserver& observer) {
   channel_.create_file(file_name);
   if (channel_.status() != kStatusOk) {
     return failed();
@@ -12,7 +12,7 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   // every record after it. The observer hears of every pass finished, the last one included,
   // but may stop the fill only while some of it is still to be written.
   for (int pass = 0;; ++pass) {
-    const bool go_on_asked = go_on(observer, pass);
+    const bool go_on_asked = observer.go_on_after(pass);
     if (pass == kOuterPasses) {
       break;
     }

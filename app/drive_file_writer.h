@@ -9,7 +9,7 @@ namespace mkdrive {
 
 enum class MakeOutcome : std::uint8_t {
   kDone,
-  // A file operation failed: the answer's status says which way.
+  // A file operation failed: the answer's error says which way.
   kFailed,
   // The observer asked the fill to stop.
   kStopped,
@@ -17,9 +17,8 @@ enum class MakeOutcome : std::uint8_t {
 
 struct MakeAnswer {
   MakeOutcome outcome = MakeOutcome::kDone;
-  // The status of the operation that ended a failed fill, and the system's whole code for it
-  // where the system gave one (0 for the channel's own statuses); 0 otherwise.
-  FileStatus status = kStatusOk;
+  // The system's whole code for the operation that ended a failed fill; 0 where the channel
+  // failed it with a status of its own (a write taken in part), and 0 otherwise.
   SystemError error = 0;
 };
 
@@ -44,20 +43,13 @@ class DriveFileWriter {
   explicit DriveFileWriter(FileSystem& system) : channel_(system) {}
 
   // On failure or a stop the file is closed where it could be and then deleted.
-  MakeAnswer make(const TextField& file_name, std::int16_t size_number,
-                  FillObserver* observer = nullptr);
+  MakeAnswer make(const TextField& file_name, std::int16_t size_number, FillObserver& observer);
 
  private:
   // Closes the file where it is open and deletes it once closed.
   void discard(const TextField& file_name);
   // The answer for the operation that the channel has just failed.
-  MakeAnswer failed() const {
-    return {MakeOutcome::kFailed, channel_.status(), channel_.system_error()};
-  }
-  // True when there is no observer or it lets the fill go on.
-  static bool go_on(FillObserver* observer, int passes) {
-    return observer == nullptr || observer->go_on_after(passes);
-  }
+  MakeAnswer failed() const { return {MakeOutcome::kFailed, channel_.system_error()}; }
 
   FileChannel channel_;
   // 63 digits; with its terminator, one 64-byte record.

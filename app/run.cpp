@@ -48,16 +48,11 @@ class WatchedFill final : public FillObserver {
 }  // namespace
 
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption, Clock& clock,
-                std::span<const std::string_view> answer_lines) {
+                Interruption& interruption, Clock& clock) {
   ConsoleWriter console(screen);
   console.start_cursor();
-  // An answer takes the banner's place and ends the run there.
-  for (std::string_view line : answer_lines.empty() ? std::span(kBanner) : answer_lines) {
+  for (std::string_view line : kBanner) {
     show_line(console, line);
-  }
-  if (!answer_lines.empty()) {
-    return kExitAnswered;
   }
   const TextField command_text(command_tail);
 
@@ -89,7 +84,7 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   DriveFileWriter writer(files);
   ProgressLine progress(console, file_name, size_number, clock);
   WatchedFill fill(progress, interruption);
-  const MakeAnswer answer = writer.make(file_name, size_number, &fill);
+  const MakeAnswer answer = writer.make(file_name, size_number, fill);
   progress.clear();
   if (answer.outcome != MakeOutcome::kDone) {
     show_line(console, failure_line(file_name, reason_for(answer, files, interruption)).view());
@@ -99,10 +94,10 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   return kExitMade;
 }
 
-int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files) {
-  NoInterruption never;
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
+                Interruption& interruption) {
   NoClock no_clock;
-  return run_mkdrive(command_tail, screen, files, never, no_clock);
+  return run_mkdrive(command_tail, screen, files, interruption, no_clock);
 }
 
 }  // namespace mkdrive

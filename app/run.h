@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "interfaces/clock.h"
@@ -13,7 +12,7 @@ namespace mkdrive {
 inline constexpr int kExitMade = 0;
 inline constexpr int kExitNotMade = 1;
 inline constexpr int kExitUsage = 2;
-// The exit code of a question answered.
+// The exit code of a question about the tool answered (its help or its version).
 inline constexpr int kExitAnswered = 0;
 
 // The whole run, from the command tail (the text after the program's name, beginning with the
@@ -22,14 +21,10 @@ inline constexpr int kExitAnswered = 0;
 // after the last write changes nothing: the file is kept and reported. The caller then ends
 // the process as the system ends an interrupted one. The clock is read between passes of the
 // fill, for the progress line's rate and time left.
-//
-// Where answer_lines are given (the answer to a question about the tool, as DOS's /?), the run
-// shows them in place of the banner, from the screen's cursor on, and ends with kExitAnswered;
-// on DOS the answer takes this one path, which is smaller than a second one.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption, Clock& clock,
-                std::span<const std::string_view> answer_lines = {});
-// The same where nothing interrupts a run and no clock is read.
-int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files);
+                Interruption& interruption, Clock& clock);
+// The same where no clock is read: the progress line keeps to the percentage.
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
+                Interruption& interruption);
 
 }  // namespace mkdrive

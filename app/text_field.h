@@ -45,7 +45,6 @@ class TextField {
   }
 
   constexpr std::size_t length() const { return length_; }
-  constexpr bool empty() const { return length_ == 0; }
   constexpr char operator[](std::size_t index) const { return chars_[index]; }
   constexpr std::string_view view() const { return {chars_.data(), length_}; }
   // The characters and their zero terminator, length() + 1 bytes.

@@ -13,18 +13,17 @@ if [ "${1:-}" = --quick ]; then
 fi
 
 cmake -S . -B build > /dev/null
-cmake --build build -j "$(nproc)" --target mkdrive mkdrive_floor mkdrive_silent_terminal > /dev/null
+cmake --build build -j "$(nproc)" --target mkdrive mkdrive_floor mkdrive_pty_wrapper > /dev/null
 tool=$PWD/build/mkdrive
 bytes_counter=$PWD/bench/terminal_bytes.py
-on_terminal=$PWD/build/bench/mkdrive_silent_terminal
+on_terminal=$PWD/build/bench/mkdrive_pty_wrapper
 floor=$PWD/build/bench/mkdrive_floor
 work=$(mktemp -d -p "$PWD/build" bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # mkdrive is timed twice side by side: with no terminal (plain lines to standard output, which
-# is discarded) and on a silent terminal (a pseudo-terminal that nobody answers for), where it
-# draws its progress line. Both go through one small wrapper, so that both pay the same start.
+# is discarded) and on a pseudo-terminal, where it draws its progress line. Both go through one small wrapper, so that both pay the same start.
 # The two mkdrive cases run once at the start and again at the end, and each one's times are
 # taken together, so that the disk's drift during a run does not favour either.
 echo "== timing ${sizes[*]} MiB, $runs runs each of mkdrive and of the commands it is measured against"
@@ -85,7 +84,7 @@ for size in sizes:
           f" {ratio} {m / median['floor']:>7.3f} {m / median['dd-bs64']:>6.3f}"
           f" {m / median['dd-bs1M']:>6.2f} {size / m:>7.1f}"
           f" {memory['mkdrive']:>9} {memory['floor']:>9}")
-print("mkdrive: with no terminal; terminal: on a silent 80 x 25 pseudo-terminal, drawing its"
+print("mkdrive: with no terminal; terminal: on an 80 x 25 pseudo-terminal, drawing its"
       " progress line;"
       " floor: a C program of bare 64-byte writes, the least that one write per record can"
       " cost; dd bs=64 and dd bs=1M: dd writing zeros in 64-byte and 1 MiB blocks (medians)")

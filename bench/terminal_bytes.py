@@ -1,5 +1,5 @@
-"""Runs mkdrive on a pseudo-terminal of 80 x 25 that nobody answers for, and prints how many
-bytes it sent to the terminal and how many of them were cursor moves.
+"""Runs mkdrive on a pseudo-terminal of 80 x 25 and prints how many bytes it sent to the
+terminal and how many of them were cursor moves.
   usage: terminal_bytes.py TOOL NAME SIZE"""
 
 import fcntl
@@ -27,8 +27,8 @@ def main(tool, *args):
             break
         sent += chunk
     os.waitpid(pid, 0)
-    # Relative moves, backspaces and carriage returns not followed by a line feed.
-    moves = re.findall(rb"\x1b\[[0-9]*[CD]|\x08|\r(?!\n)", sent)
+    # Moves along the row and carriage returns not followed by a line feed.
+    moves = re.findall(rb"\x1b\[[0-9]*C|\r(?!\n)", sent)
     print(f"bytes sent to the terminal ({' '.join(args)} MiB): {len(sent)}, "
           f"{sum(len(m) for m in moves)} of them in {len(moves)} cursor moves")
 

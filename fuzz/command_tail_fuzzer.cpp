@@ -14,6 +14,7 @@
 #include "app/run.h"
 #include "app/text_field.h"
 #include "fake_file_system.h"
+#include "fake_interruption.h"
 #include "fake_text_screen.h"
 
 namespace {
@@ -69,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const mkdrive::SplitCommand split = mkdrive::split_command_text(command);
   check_field(split.name_text);
   check_field(split.size_text);
-  const std::string_view rest = command.empty() ? "" : command.view().substr(1);
+  const std::string_view rest = command.length() == 0 ? "" : command.view().substr(1);
   const std::size_t blanks = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' '));
-  check(split.has_parts == (!command.empty() && blanks == 1));
+  check(split.has_parts == (!command.length() == 0 && blanks == 1));
 
   const int size_number = mkdrive::parse_size(split.size_text);
   check(size_number >= -32767 && size_number <= 32767);
@@ -87,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mkdrive::testing::FakeTextScreen screen;
   mkdrive::testing::FakeFileSystem files;
   files.create_error = 2;
-  const int exit_code = mkdrive::run_mkdrive(tail, screen, files);
+  mkdrive::testing::FakeInterruption never;
+  const int exit_code = mkdrive::run_mkdrive(tail, screen, files, never);
   // Nothing is made where some of what was typed would be cut: the tail beyond 80 characters,
   // or ".adf" beyond the name; nor without a name.
   const bool tail_cut = tail.size() > 80 && tail.find('\0') >= 80;
-  const bool name_fits = !split.name_text.empty() && split.name_text.length() <= 76;
+  const bool name_fits = split.name_text.length() != 0 && split.name_text.length() <= 76;
   const bool usage = !split.has_parts || size_number < 1 || tail_cut || !name_fits;
   check(exit_code == (usage ? mkdrive::kExitUsage : mkdrive::kExitNotMade));
   check(files.creates == (usage ? 0 : 1));

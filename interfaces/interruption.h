@@ -21,11 +21,4 @@ class Interruption {
   ~Interruption() = default;
 };
 
-// For a system where nothing can stop a run (DOS does not stop a program that reads no keys).
-class NoInterruption final : public Interruption {
- public:
-  bool requested() override { return false; }
-  const char* describe() override { return ""; }
-};
-
 }  // namespace mkdrive

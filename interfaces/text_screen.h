@@ -21,6 +21,9 @@ struct ScreenSize {
 class TextScreen {
  public:
   virtual ScreenSize size() = 0;
+  // Where the cursor stands. A screen that cannot know the cursor's row answers the bottom row:
+  // the writer then goes down only by line feeds, which hold wherever the row is, as long as
+  // every text begins at column 0 after a line end.
   virtual CursorPosition read_cursor() = 0;
   virtual void set_cursor(CursorPosition position) = 0;
   // Shows one byte as the display's character for it, attribute 7, without moving the cursor.
@@ -33,8 +36,7 @@ class TextScreen {
   // Shows at once what has been written so far, on a screen that gathers its output.
   virtual void flush() {}
   // True once after the screen has changed its size (a terminal's window resized) or was
-  // given back after a stop: size() and read_cursor() then give the size and where the cursor
-  // stands now.
+  // given back after a stop: size() and read_cursor() then give the size and the cursor anew.
   virtual bool take_resize() { return false; }
   // Blanks everything from the position to the end of the screen; the cursor is left there.
   virtual void clear_below(CursorPosition from) { set_cursor(from); }

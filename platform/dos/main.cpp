@@ -1,10 +1,10 @@
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "app/run.h"
 #include "platform/dos/bios_screen.h"
 #include "platform/dos/dos_file_system.h"
+#include "platform/dos/video_bios.h"
 
 namespace {
 
@@ -17,27 +17,40 @@ std::string_view command_tail() {
   return {reinterpret_cast<const char*>(psp + 0x81), psp[0x80]};
 }
 
+// DOS does not stop a program that reads no keys.
+class NoInterruption final : public mkdrive::Interruption {
+ public:
+  bool requested() override { return false; }
+  const char* describe() override { return ""; }
+};
+
 // The only question DOS users ask: "MKDRIVE /?".
 constexpr std::string_view kHelpTail(" /?", 3);
 // Kept short: every byte counts in a .COM program.
-constexpr std::string_view kHelp[] = {
-    "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).",
-    "ERRORLEVEL 0 made, 1 not, 2 usage. Version " MKDRIVE_VERSION "; see MKDRIVE.TXT.",
-};
+constexpr char kHelp[] =
+    "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).\r\n"
+    "ERRORLEVEL 0 made, 1 not, 2 usage. Version " MKDRIVE_VERSION "; see MKDRIVE.TXT.\r\n";
+
+// The help from the cursor on, through the video BIOS's teletype output, which takes the line
+// ends and scrolls at the bottom row by itself.
+int show_help() {
+  for (const char* c = kHelp; *c != '\0'; ++c) {
+    mkdrive::video_bios(static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(*c)), 0, 0,
+                        0);
+  }
+  return mkdrive::kExitAnswered;
+}
 
 }  // namespace
 
 // Called from the start-up code alone, which link-time optimisation cannot see.
 extern "C" [[gnu::used]] int dos_main() {
   mkdrive::BiosScreen screen;
-  mkdrive::DosFileSystem files;
-  // DOS does not stop a program that reads no keys.
-  mkdrive::NoInterruption never;
-  // MKDRIVE.COM has no room for the rate and the time left: its progress line keeps to the
-  // percentage.
-  mkdrive::NoClock no_clock;
   const std::string_view tail = command_tail();
-  const std::span<const std::string_view> answer_lines =
-      tail == kHelpTail ? std::span(kHelp) : std::span<const std::string_view>();
-  return mkdrive::run_mkdrive(tail, screen, files, never, no_clock, answer_lines);
+  if (tail == kHelpTail) {
+    return show_help();
+  }
+  mkdrive::DosFileSystem files;
+  NoInterruption never;
+  return mkdrive::run_mkdrive(tail, screen, files, never);
 }

@@ -1,31 +1,26 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <string_view>
 
-#include "platform/shared/byte_output.h"
+#include "platform/shared/gathered_output.h"
 
 namespace mkdrive {
 
 // Writes all the bytes, as far as the descriptor takes them; false where it stops taking them.
 bool write_all(int fd, std::string_view bytes);
 
-// Bytes gathered for a file descriptor, so that a line goes out in one write, not one per cell.
-class FdOutput final : public ByteOutput {
+// Bytes gathered for a file descriptor.
+class FdOutput final : public GatheredOutput {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   ~FdOutput() { flush(); }
   FdOutput(const FdOutput&) = delete;
   FdOutput& operator=(const FdOutput&) = delete;
 
-  void put(std::string_view bytes) override;
-  void flush() override;
-
  private:
+  void send(std::string_view bytes) override { write_all(fd_, bytes); }
+
   int fd_;
-  std::array<char, 1024> buffer_{};
-  std::size_t used_ = 0;
 };
 
 }  // namespace mkdrive

@@ -46,10 +46,8 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
     mkdrive::MonotonicClock clock;
     return mkdrive::run_mkdrive(tail, screen, files, between_passes, clock);
   }
-  // Plain lines carry no progress line.
   mkdrive::PlainLineScreen screen(out);
-  mkdrive::NoClock no_clock;
-  return mkdrive::run_mkdrive(tail, screen, files, interruption, no_clock);
+  return mkdrive::run_mkdrive(tail, screen, files, interruption);
 }
 
 }  // namespace

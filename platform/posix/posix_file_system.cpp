@@ -79,11 +79,9 @@ SystemError PosixFileSystem::remove(const char* name) {
   } else if (created_ && ::realpath(name, resolved_) != nullptr && is_made_file(resolved_)) {
     // The name is a link to the file that this run created: the file goes, the link stays.
     error = ::unlink(resolved_) == 0 ? 0 : last_error();
-  } else if (kept_ >= 0) {
+  } else {
     // No name leads to the file that this run may take away: nothing of the fill stays in it.
     error = ::ftruncate(kept_, 0) == 0 ? 0 : last_error();
-  } else {
-    error = ENOENT;
   }
   let_go();
   return error;

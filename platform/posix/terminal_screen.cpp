@@ -2,9 +2,9 @@
 
 #include <csignal>
 
+#include "app/text_field.h"
 #include "platform/posix/signal_handler.h"
-#include "platform/shared/decimal.h"
-#include "platform/shared/plain_line_screen.h"
+#include "platform/shared/cp437.h"
 
 namespace mkdrive {
 namespace {
@@ -24,10 +24,10 @@ void note_stop(int) {
 
 TerminalScreen::TerminalScreen(ByteOutput& out, int tty)
     : out_(out), tty_(tty), size_(terminal_size(tty)) {
-  // Where the cursor is, is never asked: the writer is given column 0 of the bottom row. No
-  // move is ever sent for that row, which may not be the cursor's: every move stays within the
-  // row, and the row changes only by line feeds. Nor does the column decide anything: the
-  // first text of a run is empty and ends with a line end, after which the column is 0 indeed.
+  // The cursor's row is never known, so the writer is given the bottom row, where every wrap and
+  // line end is a line feed: no move is ever sent for a row, only within the cursor's own.
+  // Nor does the column decide anything: the first text of a run is empty and ends with a line
+  // end, after which the column is 0 indeed.
   install_handler(SIGWINCH, note_resize);
   install_handler(SIGTSTP, note_stop);
   out_.put("\x1b[0m");  // attribute 7: the terminal's default colours
@@ -99,35 +99,24 @@ void TerminalScreen::set_cursor(CursorPosition position) {
   if (known_ && column == column_) {
     return;
   }
-  const auto move_length = [](int count) {
-    return 3 +
-           (count > 1 ? static_cast<int>(Decimal(static_cast<unsigned>(count)).view().size()) : 0);
-  };
-  if (column == 0) {
+  // Every text begins at column 0, and a passing text is drawn from there on: a move goes back
+  // to the row's start or on along the row, never back to another column.
+  if (column == 0 || !known_) {
     out_.put("\r");
-  } else if (!known_) {
-    out_.put("\r");
-    put_move(column, 'C');
-  } else if (column + 1 == column_) {
-    out_.put("\b");
-  } else if (column > column_) {
-    put_move(column - column_, 'C');
-  } else if (move_length(column_ - column) <= 1 + move_length(column)) {
-    put_move(column_ - column, 'D');
-  } else {
-    out_.put("\r");
-    put_move(column, 'C');
+    column_ = 0;
+  }
+  if (column > column_) {
+    // "ESC [ n C", with n left out where it is 1.
+    out_.put("\x1b[");
+    if (column - column_ > 1) {
+      TextField count;
+      count.append_decimal(static_cast<unsigned>(column - column_));
+      out_.put(count.view());
+    }
+    out_.put("C");
   }
   column_ = column;
   known_ = true;
-}
-
-void TerminalScreen::put_move(int count, char final) {
-  out_.put("\x1b[");
-  if (count > 1) {
-    out_.put(Decimal(static_cast<unsigned>(count)).view());
-  }
-  out_.put({&final, 1});
 }
 
 void TerminalScreen::write_character(std::uint8_t character) {

@@ -12,9 +12,9 @@ namespace mkdrive {
 // The controlling terminal driven as the text screen, without ever asking it anything: every
 // text but the empty first line of a run begins at column 0 after a line end, so the screen
 // needs no row. It sends only what holds wherever the cursor is: carriage return, line feed
-// (which scrolls at the terminal's own bottom row), moves within the row (backspace,
-// "ESC [ n C", "ESC [ n D") and the clear to the end of the screen, and shows every character
-// as its PC glyph in the terminal's default colours.
+// (which scrolls at the terminal's own bottom row), moves on along the row ("ESC [ n C") and
+// the clear to the end of the screen, and shows every character as its PC glyph in the
+// terminal's default colours.
 // When its window is resized (SIGWINCH), it takes the new size. Stopped (Ctrl-Z), it takes the
 // progress line away and gives the terminal its mode back; brought back in the foreground it
 // goes on where the shell left the cursor; sent on in the background, it goes on as plain
@@ -27,7 +27,7 @@ class TerminalScreen final : public TextScreen {
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
   ScreenSize size() override { return size_; }
-  // The column in the bottom row: see the constructor.
+  // The column, in the bottom row: see the constructor.
   CursorPosition read_cursor() override { return {column_, size_.rows - 1}; }
   bool can_place_cursor() override { return placing_; }
   void set_cursor(CursorPosition position) override;
@@ -42,9 +42,6 @@ class TerminalScreen final : public TextScreen {
   void stop_if_asked();
 
  private:
-  // "ESC [ n final", with n left out where it is 1.
-  void put_move(int count, char final);
-
   ByteOutput& out_;
   const int tty_;
   const EchoOff echo_{tty_};

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/shared/byte_output.h"
+
 namespace mkdrive {
 
 // The PC text screen's character for each byte value (code page 437 with the display's own
@@ -62,6 +64,12 @@ constexpr std::size_t encode_glyph_utf8(std::uint8_t byte, char* out) {
   out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   out[2] = static_cast<char>(0x80 | (c & 0x3F));
   return 3;
+}
+
+// Sends the byte's PC glyph in UTF-8: one cell, never a control code.
+inline void put_glyph(ByteOutput& out, std::uint8_t byte) {
+  char glyph[kMaxGlyphBytes];
+  out.put({glyph, encode_glyph_utf8(byte, glyph)});
 }
 
 }  // namespace mkdrive

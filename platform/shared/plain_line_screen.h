@@ -8,12 +8,6 @@
 
 namespace mkdrive {
 
-// Sends the byte's PC glyph in UTF-8: one cell, never a control code.
-inline void put_glyph(ByteOutput& out, std::uint8_t byte) {
-  char glyph[kMaxGlyphBytes];
-  out.put({glyph, encode_glyph_utf8(byte, glyph)});
-}
-
 // A screen for when no cursor can be placed (no terminal, a dumb one, a run in the
 // background): the text goes out as plain lines of PC glyphs, starting at column 0, with a line
 // break at each new line and at each wrap.

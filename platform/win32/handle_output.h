@@ -4,21 +4,24 @@
 
 #include <string_view>
 
-#include "platform/shared/byte_output.h"
+#include "platform/shared/gathered_output.h"
 
 namespace mkdrive {
 
-// Bytes to a Windows handle, unbuffered: only the plain lines of a run without a console use it.
-class HandleOutput final : public ByteOutput {
+// Bytes gathered for a Windows handle: the plain lines of a run without a console.
+class HandleOutput final : public GatheredOutput {
  public:
   explicit HandleOutput(HANDLE handle) : handle_(handle) {}
+  ~HandleOutput() { flush(); }
+  HandleOutput(const HandleOutput&) = delete;
+  HandleOutput& operator=(const HandleOutput&) = delete;
 
-  void put(std::string_view bytes) override {
+ private:
+  void send(std::string_view bytes) override {
     DWORD written = 0;
     WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
 
- private:
   HANDLE handle_;
 };
 

@@ -27,11 +27,9 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
     mkdrive::TickClock clock;
     return mkdrive::run_mkdrive(tail, screen, files, interruption, clock);
   }
-  // Plain lines carry no progress line.
   mkdrive::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
   mkdrive::PlainLineScreen screen(out);
-  mkdrive::NoClock no_clock;
-  return mkdrive::run_mkdrive(tail, screen, files, interruption, no_clock);
+  return mkdrive::run_mkdrive(tail, screen, files, interruption);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/win32/error_status.h"
+#include "platform/win32/message_reason.h"
 
 namespace mkdrive {
 namespace {
@@ -33,18 +33,7 @@ void Win32FileSystem::let_go() {
   }
 }
 
-HANDLE Win32FileSystem::handle_of(FileHandle handle) const {
-  return handle >= 1 && handle <= open_.size() ? open_[handle - 1] : nullptr;
-}
-
 CreateAnswer Win32FileSystem::create(const char* name) {
-  std::size_t slot = 0;
-  while (slot < open_.size() && open_[slot] != nullptr) {
-    ++slot;
-  }
-  if (slot == open_.size()) {
-    return {0, ERROR_TOO_MANY_OPEN_FILES};
-  }
   wchar_t wide[MAX_PATH];
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) == 0) {
     return {0, last_error()};
@@ -64,23 +53,23 @@ CreateAnswer Win32FileSystem::create(const char* name) {
     CloseHandle(file);
     return {0, error};
   }
-  open_[slot] = file;
-  return {static_cast<FileHandle>(slot + 1), 0};
+  file_ = file;
+  return {kTheFile, 0};
 }
 
-WriteAnswer Win32FileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count) {
+WriteAnswer Win32FileSystem::write(FileHandle, const char* bytes, std::uint16_t count) {
   DWORD written = 0;
-  if (!WriteFile(handle_of(handle), bytes, count, &written, nullptr)) {
+  if (!WriteFile(file_, bytes, count, &written, nullptr)) {
     return {0, last_error()};
   }
   return {static_cast<std::uint16_t>(written), 0};
 }
 
-SystemError Win32FileSystem::close(FileHandle handle) {
-  if (!CloseHandle(handle_of(handle))) {
+SystemError Win32FileSystem::close(FileHandle) {
+  if (!CloseHandle(file_)) {
     return last_error();
   }
-  open_[handle - 1] = nullptr;
+  file_ = nullptr;
   return 0;
 }
 

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <array>
-
 #include "interfaces/file_system.h"
 
 namespace mkdrive {
@@ -24,11 +22,12 @@ class Win32FileSystem final : public FileSystem {
   const char* describe(SystemError error) override;
 
  private:
-  HANDLE handle_of(FileHandle handle) const;
   void let_go();
 
-  // Windows handles do not fit a 16-bit file handle: files are numbered by their slot here.
-  std::array<HANDLE, 4> open_{};
+  // A run opens one file: the channel's handle names it, and the system's handle, which does
+  // not fit the channel's 16 bits, is kept here.
+  static constexpr FileHandle kTheFile = 1;
+  HANDLE file_ = nullptr;
   // A second handle to the file that create made, open until remove or the end of the run.
   HANDLE kept_ = nullptr;
   char message_[160] = {};

@@ -44,6 +44,8 @@ class Case:
     outcome: Outcome
     # A folder of this name is there before the run.
     folder: str = None
+    # A link of this name that leads to itself is there before the run, and stays.
+    link: str = None
     differs: dict = field(default_factory=dict)
     # Systems that the row does not apply to, with why.
     not_on: dict = field(default_factory=dict)
@@ -132,6 +134,11 @@ CASES = [
     Case("a_name_that_is_a_folder", "d 1",
          not_made("d.adf", posix="Is a directory", win32="Access denied", dos="File not found"),
          folder="d.adf"),
+    # Windows' code for it is above 255: its words are the whole code's.
+    Case("a_name_that_links_to_itself", "loop 1",
+         not_made("loop.adf", posix="Too many levels of symbolic links",
+                  win32="The filename cannot be resolved"),
+         link="loop.adf", not_on={"dos": "DOS knows no links"}),
 ]
 
 
@@ -148,9 +155,10 @@ def lines_shown(text):
 
 def add_case_tests(cls, system, check):
     """Gives the class a test_case_NAME for every row that applies to the system, each calling
-    check(test, case name, line, outcome, folder)."""
+    check(test, case name, line, outcome, folder, link)."""
     for case in cases_on(system):
         line, outcome = case.on(system)
         setattr(cls, "test_case_" + case.name,
-                lambda self, c=case, typed=line, o=outcome: check(self, c.name, typed, o, c.folder))
+                lambda self, c=case, typed=line, o=outcome: check(self, c.name, typed, o, c.folder,
+                                                                 c.link))
     return cls

@@ -8,6 +8,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import tempfile
@@ -17,10 +18,9 @@ import tty
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, FIGURES, MIB, USAGE, drive_bytes, failure, progress_line,
-                          project_version, report, seconds_left)
+from expectations import (BANNER, FIGURES, MIB, TIME_LEFT, USAGE, drive_bytes, failure,
+                          progress_line, project_version, report, seconds_left)
 from harness import mount_small_disk, read_text, wait_for_text, wait_until
-from vt100 import Vt100
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
@@ -37,6 +37,12 @@ def run_without_terminal(args, cwd, **kwargs):
                           stdin=subprocess.DEVNULL, timeout=120, **kwargs)
 
 
+# The devices that runs write into, by their numbers. Each is a node of the test's own folder:
+# a fault in taking back what a run made could delete whatever the tool is given, and the tests
+# run as root.
+DEVICES = {"null": (1, 3), "full": (1, 7)}
+
+
 class WorkFolder(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-")
@@ -44,6 +50,27 @@ class WorkFolder(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def link_to_device(self, name, device):
+        """Makes the link name to the folder's own node of the device ("null" for long fills
+        that need no disk), made first where it is not there; skips the test where this user
+        cannot make one."""
+        node = self.path(device)
+        if not os.path.exists(node):
+            if os.statvfs(self.dir).f_flag & os.ST_NODEV:
+                self.skipTest("the tests' folder is on a file system mounted nodev, where no "
+                              "device node opens")
+            major, minor = DEVICES[device]
+            if os.geteuid() == 0:
+                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+            elif (shutil.which("sudo") and
+                  not subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode):
+                subprocess.run(["sudo", "-n", "mknod", "-m", "666", node, "c", str(major),
+                                str(minor)], check=True)
+            else:
+                self.skipTest(f"making a {device} device of the test's own needs root: run the "
+                              "tests as root or with password-less sudo")
+        os.symlink(device, self.path(name))
 
     def run_tool(self, *args, **kwargs):
         return run_without_terminal(args, self.dir, **kwargs)
@@ -95,7 +122,7 @@ class DriveFileTest(WorkFolder):
         for args in (["--help", "1"], ["--version", "1"]):
             self.assert_lines(self.run_tool(*args), report(args[0] + ".adf", "1"), 0)
             self.assertEqual(os.path.getsize(self.path(args[0] + ".adf")), MIB)
-        for word in ("--Help", "-help", "--versio", "-V", "/?"):
+        for word in ("--Help", "-help", "--versio", "-V", "/?", "--help "):
             self.assert_lines(self.run_tool(word), USAGE, 2)
         self.assertEqual(sorted(os.listdir(self.dir)), ["--help.adf", "--version.adf"])
 
@@ -124,11 +151,13 @@ class DriveFileTest(WorkFolder):
 
 
 # Every command line of the table, as typed to a shell.
-def check_case(test, name, line, outcome, folder):
+def check_case(test, name, line, outcome, folder, link):
     """Runs the tool as a shell runs the line typed after its name, without a terminal, and
     compares its plain lines, its exit code and the files that it leaves with the row's."""
     if folder:
         os.mkdir(test.path(folder))
+    if link:
+        os.symlink(link, test.path(link))
     result = subprocess.run(["sh", "-c", f"'{TOOL}' {line}"], cwd=test.dir, capture_output=True,
                             start_new_session=True, stdin=subprocess.DEVNULL, timeout=120)
     test.assertEqual(result.returncode, outcome.code, result)
@@ -136,10 +165,13 @@ def check_case(test, name, line, outcome, folder):
     test.assertEqual(result.stdout.decode().split("\n"),
                      BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
     test.assertEqual(result.stderr, b"")
-    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+    left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else []) + (
+        [link] if link else [])
     test.assertEqual(sorted(os.listdir(test.dir)), sorted(left))
     if folder:
         test.assertEqual(os.listdir(test.path(folder)), [])
+    if link:
+        test.assertEqual(os.readlink(test.path(link)), link)
     if outcome.made:
         file_name, mebibytes = outcome.made
         test.assertEqual(os.path.getsize(test.path(file_name)), mebibytes * MIB)
@@ -177,10 +209,13 @@ class FaultTest(WorkFolder):
 
     def test_device_that_is_always_full(self):
         # The link is the user's: it stays, and the device is left as it is.
-        os.symlink("/dev/full", self.path("full.adf"))
+        self.link_to_device("full.adf", "full")
         self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
-        self.assertEqual(os.listdir(self.dir), ["full.adf"])
-        self.assertEqual(os.readlink(self.path("full.adf")), "/dev/full")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["full", "full.adf"])
+        self.assertEqual(os.readlink(self.path("full.adf")), "full")
+        device = os.lstat(self.path("full"))
+        self.assertTrue(stat.S_ISCHR(device.st_mode))
+        self.assertEqual(device.st_rdev, os.makedev(*DEVICES["full"]))
 
     def test_link_to_a_file_that_the_run_creates(self):
         # The file made through the link is taken back; the link stays, leading where it led.
@@ -253,45 +288,15 @@ class SmallDiskTest(WorkFolder):
         self.assertEqual(os.listdir(disk), [])
 
 
-# The name whose report takes exactly 80 characters.
-NAME_80 = "n" * 46
-# Pseudo-terminals that nobody answers for, as a terminal over a slow link, on a serial line or
-# without a cursor report is: (name, size that the terminal says as columns and rows, lines
-# printed before the run, what is left behind them on the cursor's row, the command line, and
-# what the terminal must show afterwards: rows from the first one given on, and the cursor).
-SILENT_TERMINALS = [
-    ("from the top", (80, 25), 0, "", ["work", "1"],
-     (0, BANNER + [report("work.adf", "1"), ""]), (0, 5)),
-    ("behind a prompt at column 40 in the middle", (80, 25), 10, ">" * 38 + "$ ", ["work", "1"],
-     (9, ["line9", ">" * 38 + "$", "", BANNER[2], BANNER[3], report("work.adf", "1"), ""]),
-     (0, 15)),
-    ("on the bottom row after 40 lines", (80, 25), 40, "", ["work", "1"],
-     (18, ["line39", "", "", BANNER[2], BANNER[3], report("work.adf", "1"), ""]), (0, 24)),
-    ("an 80-character report wrapping on the bottom row", (80, 25), 40, "", [NAME_80, "1"],
-     (17, ["line39", "", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
-     (0, 24)),
-    ("50 rows of 120 columns from row 30", (120, 50), 30, "", [NAME_80, "1"],
-     (29, ["line29", "", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
-     (0, 36)),
-    ("60 columns", (60, 25), 0, "", [NAME_80, "1"],
-     (0, BANNER + [report(NAME_80 + ".adf", "1")[:60], report(NAME_80 + ".adf", "1")[60:], ""]),
-     (0, 6)),
-    ("300 rows from the bottom row", (80, 300), 320, "", [NAME_80, "1"],
-     (292, ["line319", "", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
-     (0, 299)),
-    # A serial line, or `script` run with no terminal around it: taken as 80 x 25.
-    ("a size that reads 0 x 0", (0, 0), 30, "prompt$ ", [NAME_80, "1"],
-     (17, ["line29", "prompt$", "", BANNER[2], BANNER[3], report(NAME_80 + ".adf", "1"), "", ""]),
-     (0, 24)),
-]
-
 # Escape sequences that no run may send: the cursor question and an absolute move.
 QUESTION_OR_ABSOLUTE_MOVE = re.compile(rb"\x1b\[6n|\x1b\[[0-9;]*H")
 
 
 class PseudoTerminalTest(WorkFolder):
-    """The tool on a pseudo-terminal that nobody answers for, its bytes shown by the tests' own
-    VT100 model (tmux cannot stand in: it answers whatever it is asked)."""
+    """The tool on a pseudo-terminal of the test's own, read as the bytes that reached it: what
+    the tool asks of its terminal and waits for, its plain lines where it cannot drive one, and
+    the keys typed meanwhile. What the bytes show on a screen is the unit tests' table
+    (TerminalScreenTest) and, in a real terminal, tmux's below."""
 
     def start_on_pty(self, command, env, size=(80, 25), typed_before=b""):
         """Starts the command with a new pseudo-terminal of size (columns, rows) as its
@@ -344,48 +349,10 @@ class PseudoTerminalTest(WorkFolder):
         self.assertEqual(termios.tcgetattr(master), mode, "the terminal's mode was changed")
         return tool.returncode, shown, out, (master, slave)
 
-    def test_screen_as_the_pc_would_show_it(self):
-        # Every text after the empty first line begins at column 0 after a line end, so a
-        # terminal that is never asked where its cursor is ends as the PC's screen would.
-        for name, size, lines, prompt, args, (first, rows), cursor in SILENT_TERMINALS:
-            with self.subTest(name):
-                code, shown, out, _ = self.run_on_pty(args, size=size)
-                self.assertEqual((code, out), (0, b""))
-                self.assertIsNone(QUESTION_OR_ABSOLUTE_MOVE.search(shown), shown)
-                # Driven as a screen: the progress line was drawn.
-                self.assertIn(b"Making ", shown)
-                model = Vt100(*(size if size[0] else (80, 25)),
-                              lines=[f"line{i}" for i in range(lines)])
-                model.feed(prompt.encode())
-                model.feed(shown)
-                self.assertEqual(model.screen()[first:first + len(rows)], rows)
-                self.assertEqual(set(model.screen()[first + len(rows):]) - {""}, set())
-                self.assertEqual(model.cursor(), cursor)
-                self.assertEqual(model.unknown, [])
-                os.remove(self.path(args[0] + ".adf"))
-
-    def test_progress_line_shows_live(self):
-        os.symlink("/dev/null", self.path("big.adf"))
-        model = Vt100(80, 25)
-        seen = []
-
-        def draw(chunk, *_):
-            model.feed(chunk)
-            percent = progress_percent(model.screen()[4], "big.adf")
-            if percent is not None and model.cursor() == (0, 4) and percent not in seen:
-                seen.append(percent)
-
-        code, shown, _, _ = self.run_on_pty(["big", "1000"], on_output=draw)
-        self.assertEqual(code, 0)
-        self.assertGreaterEqual(len(seen), 2, f"no rising percentage was seen: {seen}")
-        self.assertEqual(seen, sorted(seen))
-        self.assertEqual(model.screen(), BANNER + [report("big.adf", "1000")] + [""] * 20)
-        self.assertEqual(model.cursor(), (0, 5))
-
     @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_asks_the_terminal_nothing_and_waits_for_nothing(self):
         # Through a resize too, after which the terminal was once asked again.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         trace = self.path("trace")
         calls = ("trace=openat,read,readv,pread64,ioctl,poll,ppoll,select,pselect6,epoll_wait,"
                  "epoll_pwait,nanosleep,clock_nanosleep")
@@ -456,7 +423,7 @@ class PseudoTerminalTest(WorkFolder):
     def test_keys_typed_before_and_during_the_run_reach_the_shell_as_typed(self):
         # Enter included: echoed during the fill, it would move the terminal's cursor under the
         # tool's feet; nothing reads the keys, on any kernel.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         typed = False
 
         def type_during_the_fill(_, shown, master):
@@ -578,25 +545,64 @@ class Terminal:
         return tuple((rows + [""] * self.rows)[:self.rows]), (int(x), int(y))
 
 
+# Runs in a tmux pane from where the setup left the cursor: (name, the pane's columns and rows,
+# the setup printed before the run, the command line, the terminal's mode set with stty before
+# it, the exit code, the whole screen afterwards and the cursor). Every text begins at column 0
+# after a line end, so the pane ends as the PC's screen would, whatever row the run began on.
+CLEAR = r"\033[H\033[2J"
+NAME_80 = "n" * 46  # a name whose report takes exactly 80 characters
+REPORT_80 = report(NAME_80 + ".adf", "1")
+
+
+def at(row, column):
+    return CLEAR + rf"\033[{row + 1};{column + 1}H"
+
+
+def scrolled(rows):
+    return CLEAR + "".join(rf"line{i}\n" for i in range(rows - 1)) + "prompt$ "
+
+
+TERMINAL_STARTS = [
+    ("from the top of a cleared screen", (80, 25), CLEAR, ["work", "1"], "", 0,
+     BANNER + [report("work.adf", "1")] + [""] * 20, (0, 5)),
+    # The tool's own carriage returns bring each line back to column 0.
+    ("without onlcr", (80, 25), CLEAR, ["work", "1"], "-onlcr", 0,
+     BANNER + [report("work.adf", "1")] + [""] * 20, (0, 5)),
+    ("the usage line from the middle", (80, 25), at(10, 40), [], "", 2,
+     [""] * 12 + BANNER[2:] + [USAGE] + [""] * 10, (0, 15)),
+    ("rows past one hundred", (80, 120), at(104, 0), ["work", "1"], "", 0,
+     [""] * 104 + BANNER + [report("work.adf", "1")] + [""] * 11, (0, 109)),
+    ("every line scrolls from the bottom row", (80, 25), scrolled(25), ["w", "1"], "", 0,
+     [f"line{i}" for i in range(5, 24)] + ["prompt$"] + BANNER[1:] + [report("w.adf", "1"), ""],
+     (0, 24)),
+    ("every line scrolls from the bottom row of 40", (120, 40), scrolled(40), ["w", "1"], "", 0,
+     [f"line{i}" for i in range(5, 39)] + ["prompt$"] + BANNER[1:] + [report("w.adf", "1"), ""],
+     (0, 39)),
+    ("an 80-character report at 100 columns", (100, 25), CLEAR, [NAME_80, "1"], "", 0,
+     BANNER + [REPORT_80] + [""] * 20, (0, 6)),
+    ("an 80-character report at 60 columns", (60, 25), CLEAR, [NAME_80, "1"], "", 0,
+     BANNER + [REPORT_80[:60], REPORT_80[60:]] + [""] * 19, (0, 6)),
+]
+
+
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class TerminalScreenTest(WorkFolder):
-    CLEAR = r"\033[H\033[2J"
-
-    def at(self, row, column):
-        return self.CLEAR + rf"\033[{row + 1};{column + 1}H"
-
-    def test_from_the_top_of_a_cleared_screen(self):
-        terminal = Terminal(self, 80, 25)
-        self.assertEqual(terminal.run(self.CLEAR, ["work", "1"]), 0)
-        screen = terminal.screen()
-        self.assertEqual(screen[:6], BANNER + [report("work.adf", "1"), ""])
-        self.assertEqual(terminal.cursor(), (0, 5))
+    def test_screen_after_a_run_from_where_the_cursor_was(self):
+        for name, size, setup, args, stty, code, screen, cursor in TERMINAL_STARTS:
+            with self.subTest(name):
+                terminal = Terminal(self, *size)
+                self.assertEqual(terminal.exit_code(terminal.start(setup, args, stty=stty)), code)
+                self.assertEqual(terminal.screen(), screen)
+                self.assertEqual(terminal.cursor(), cursor)
+                terminal.tmux("kill-server")
+                if args:
+                    os.remove(self.path(args[0] + ".adf"))
 
     def test_terminal_mode_is_as_it_was(self):
         for stty in ("", "-echo icanon"):
             with self.subTest(stty=stty):
                 terminal = Terminal(self, 80, 25)
-                self.assertEqual(terminal.run(self.CLEAR, ["work", "1"]), 0)
+                self.assertEqual(terminal.run(CLEAR, ["work", "1"]), 0)
                 before, after = terminal.modes()
                 self.assertEqual(after, before)
                 terminal.tmux("kill-server")
@@ -604,56 +610,9 @@ class TerminalScreenTest(WorkFolder):
     def test_text_comes_in_the_default_colours(self):
         terminal = Terminal(self, 80, 25)
         # Red on blue, and bold, as a prompt or a program before it may have left them.
-        self.assertEqual(terminal.run(self.CLEAR + r"\033[1;31;44m", ["work", "1"]), 0)
+        self.assertEqual(terminal.run(CLEAR + r"\033[1;31;44m", ["work", "1"]), 0)
         self.assertEqual(terminal.screen(colours=True)[2:5],
                          BANNER[2:] + [report("work.adf", "1")])
-
-    def test_lines_land_at_column_zero_without_onlcr(self):
-        # Without onlcr the terminal turns no line feed into a new line: the tool's own carriage
-        # returns must bring each line back to column 0.
-        terminal = Terminal(self, 80, 25)
-        self.assertEqual(terminal.exit_code(terminal.start(self.CLEAR, ["work", "1"],
-                                                           stty="-onlcr")), 0)
-        self.assertEqual(terminal.screen()[:6], BANNER + [report("work.adf", "1"), ""])
-        self.assertEqual(terminal.cursor(), (0, 5))
-
-    def test_from_the_middle_of_the_screen(self):
-        terminal = Terminal(self, 80, 25)
-        self.assertEqual(terminal.run(self.at(10, 40), []), 2)
-        screen = terminal.screen()
-        self.assertEqual(screen[9:16], ["", "", "", BANNER[2], BANNER[3], USAGE, ""])
-        self.assertEqual(terminal.cursor(), (0, 15))
-
-    def test_rows_past_one_hundred(self):
-        terminal = Terminal(self, 80, 120)
-        self.assertEqual(terminal.run(self.at(104, 0), ["work", "1"]), 0)
-        screen = terminal.screen()
-        self.assertEqual(screen[:104], [""] * 104)
-        self.assertEqual(screen[104:111], BANNER + [report("work.adf", "1"), "", ""])
-        self.assertEqual(terminal.cursor(), (0, 109))
-
-    def test_every_line_scrolls_from_the_bottom_row(self):
-        for columns, rows in ((80, 25), (120, 40)):
-            with self.subTest(size=(columns, rows)):
-                terminal = Terminal(self, columns, rows)
-                filler = "".join(rf"line{i}\n" for i in range(rows - 1))
-                self.assertEqual(terminal.run(self.CLEAR + filler + "prompt$ ", ["w", "1"]), 0)
-                screen = terminal.screen()
-                self.assertEqual(screen[0], "line5")
-                self.assertEqual(screen[rows - 6:], ["prompt$", BANNER[1], BANNER[2], BANNER[3],
-                                                     report("w.adf", "1"), ""])
-                self.assertEqual(terminal.cursor(), (0, rows - 1))
-
-    def test_wraps_at_eighty_columns_or_the_narrower_width(self):
-        name = "n" * 46  # an 80-character report line
-        line = report(name + ".adf", "1")
-        self.assertEqual(len(line), 80)
-        for columns, expected in ((100, [line, ""]), (60, [line[:60], line[60:]])):
-            with self.subTest(columns=columns):
-                terminal = Terminal(self, columns, 25)
-                self.assertEqual(terminal.run(self.CLEAR, [name, "1"]), 0)
-                self.assertEqual(terminal.screen()[4:7], expected + [""])
-                self.assertEqual(terminal.cursor(), (0, 6))
 
     def test_background_run_gets_plain_lines_and_is_not_stopped(self):
         terminal = Terminal(self, 80, 25)
@@ -665,7 +624,7 @@ class TerminalScreenTest(WorkFolder):
 
     def test_redirected_output_catches_nothing_and_bytes_show_as_glyphs(self):
         terminal = Terminal(self, 80, 25)
-        self.assertEqual(terminal.run(self.CLEAR, ["a\tb\x01\x1b", "1"], "> out 2>&1"), 0)
+        self.assertEqual(terminal.run(CLEAR, ["a\tb\x01\x1b", "1"], "> out 2>&1"), 0)
         self.assertEqual(terminal.screen()[4], report("a○b☺←.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
 
@@ -677,16 +636,16 @@ def progress_percent(row, file_name):
 
 
 class ProgressTest(WorkFolder):
-    """Long fills that need no disk: the drive file is a link to /dev/null."""
+    """Long fills that need no disk: the drive file is a link to a null device."""
 
     def setUp(self):
         super().setUp()
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
 
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_banner_and_rising_percentage_then_only_the_report(self):
         terminal = Terminal(self, 80, 25)
-        rc = terminal.start(TerminalScreenTest.CLEAR, ["big", "400"])
+        rc = terminal.start(CLEAR, ["big", "400"])
         seen = []
 
         # The percentage changes faster than the screen settles: a read counts when it holds a
@@ -709,9 +668,9 @@ class ProgressTest(WorkFolder):
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_long_name_in_a_narrow_row_is_cut_so_that_the_percentage_shows(self):
         name = "abcdefghijklmnopqrstuvwxyz"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, 20, 10)
-        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "400"])
+        rc = terminal.start(CLEAR, [name, "400"])
         seen = []
 
         # The banner takes seven rows of 20 columns.
@@ -769,9 +728,9 @@ class RateTest(WorkFolder):
                 self.fill_with_figures(columns, name)
 
     def fill_with_figures(self, columns, name):
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, columns, 25)
-        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "3000"])
+        rc = terminal.start(CLEAR, [name, "3000"])
         changes = watch_figures(terminal, name, lambda: not os.path.exists(rc),
                                 lambda changes: len(changes) >= 3)
         self.assertGreaterEqual(len(changes), 2, f"the time left was not seen to change: "
@@ -810,9 +769,18 @@ RESIZES = [
 ]
 
 
+# Widths that the window is narrowed to during the fill of a long name, and the progress line
+# drawn for each: the name cut so that the percentage (one to three digits) still shows.
+NARROWED = [
+    (40, r"Making abcdefghijklmnopqrstuvwxyz(ab?)?~: \d{1,3}%"
+         r"|Making abcdefghijklmno(pq?)?~: \d{1,3}%, " + TIME_LEFT),
+    (30, r"Making abcdefghijklmnop(qr?)?~: \d{1,3}%|Making abcde(fg?)?~: \d{1,3}%, " + TIME_LEFT),
+]
+
+
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ResizeTest(WorkFolder):
-    """The window resized during a long fill (a link to /dev/null): the screen must end with
+    """The window resized during a long fill (a link to a null device): the screen must end with
     the banner as the terminal now shows it, the report right below it at the new width, and
     nothing else changed."""
 
@@ -822,11 +790,10 @@ class ResizeTest(WorkFolder):
                 self.resize_during_fill(size, new_size, lines)
 
     def resize_during_fill(self, size, new_size, lines):
-        link = self.path("big.adf")
-        if not os.path.lexists(link):
-            os.symlink("/dev/null", link)
+        if not os.path.lexists(self.path("big.adf")):
+            self.link_to_device("big.adf", "null")
         terminal = Terminal(self, *size)
-        setup = TerminalScreenTest.CLEAR + "".join(rf"line{i}\n" for i in range(lines))
+        setup = CLEAR + "".join(rf"line{i}\n" for i in range(lines))
         rc = terminal.start(setup, ["big", "600"])
         terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") for r in rows),
                                  "the progress line", settle=False)
@@ -857,7 +824,7 @@ class ResizeTest(WorkFolder):
     def test_resized_then_sent_to_the_background(self):
         # A resize, then Ctrl-Z and bg: the run goes on to its end in the background, never
         # stopped for reading the terminal or changing its mode.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
@@ -873,65 +840,40 @@ class ResizeTest(WorkFolder):
         self.assertEqual(wait_for_text(self.path("status"), LONG_FILL_SECONDS), "0\n")
         terminal.tmux("kill-server")
 
-    def test_narrowed_mid_fill_leaves_nothing_below_the_progress_line(self):
-        # tmux rewraps the line drawn for 80 columns into two rows of 40; the tool clears from
-        # the line's start downward and draws it again for 40 columns, so that while the fill
-        # goes on nothing of the old line is left below it.
+    def test_narrowed_with_a_long_name(self):
+        # tmux rewraps the line drawn for 80 columns; the tool clears from the line's start
+        # downward and draws it again, cut for the new width as for a run at that width from the
+        # start (the name with "~", then the percentage), so that while the fill goes on nothing
+        # of the old line is left below it. The report then wraps at the new width.
         name = "abcdefghijklmnopqrstuvwxyzabcd"
-        os.symlink("/dev/null", self.path(name + ".adf"))
+        self.link_to_device(name + ".adf", "null")
+        for width, drawn in NARROWED:
+            with self.subTest(width=width):
+                self.narrow_during_fill(name, width, re.compile(drawn))
+
+    def narrow_during_fill(self, name, width, drawn):
         terminal = Terminal(self, 80, 25)
-        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "4000"])
+        rc = terminal.start(CLEAR, [name, "4000"])
         terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], name + ".adf")
                                  is not None, "the progress line", settle=False)
-        terminal.tmux("resize-window", "-t", "t", "-x", "40", "-y", "25")
-        terminal.columns = 40
-        # The banner's rows as the pane rewrapped them, then the line at the cursor.
-        drawn = progress_line("[a-z]+~")
+        terminal.tmux("resize-window", "-t", "t", "-x", str(width), "-y", "25")
+        terminal.columns = width
+        # Until the tool draws again, the pane shows its own cut of the line drawn for 80
+        # columns, which has no "~".
         seen = wait_until(terminal.snapshot,
                           lambda seen: seen[1][0] == 0 and drawn.fullmatch(seen[0][seen[1][1]])
-                          and len(seen[0][seen[1][1]]) <= 40, 60)
+                          and len(seen[0][seen[1][1]]) <= width, 60)
         if seen is None:
-            self.fail("the pane never showed the line drawn for 40 columns:\n" +
+            self.fail(f"the pane never showed the line drawn for {width} columns:\n" +
                       "\n".join(terminal.screen()))
         rows, (_, at) = seen
         self.assertFalse(os.path.exists(rc), "the fill ended before the screen was read")
         self.assertTrue("".join(rows[:at]).endswith("MIT License."), rows)
         self.assertEqual(set(rows[at + 1:]), {""}, rows)
-        terminal.tmux("kill-server")
-
-    def test_narrowed_with_a_long_name(self):
-        # The progress line after the resize is cut for the new width, as for a run at that
-        # width from the start: the name with "~", then the percentage.
-        name = "abcdefghijklmnopqrstuvwxyzabcd"
-        os.symlink("/dev/null", self.path(name + ".adf"))
-        terminal = Terminal(self, 80, 25)
-        rc = terminal.start(TerminalScreenTest.CLEAR, [name, "4000"])
-        terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") for r in rows),
-                                 "the progress line", settle=False)
-        terminal.tmux("resize-window", "-t", "t", "-x", "30", "-y", "25")
-        terminal.columns = 30
-        # Until the tool draws again, the pane shows its own cut of the line drawn for 80
-        # columns; the lines that settle after that one are the tool's.
-        cut_by_the_pane = None
-        seen = set()
-        last = None
-        deadline = time.monotonic() + 30
-        while len(seen) < 3 and not os.path.exists(rc) and time.monotonic() < deadline:
-            rows, _ = terminal.snapshot()
-            shown = {r for r in rows if r.startswith("Making")}
-            if rows == last and shown:
-                cut_by_the_pane = cut_by_the_pane or shown
-                seen.update(shown - cut_by_the_pane)
-            last = rows
-            time.sleep(0.02)
-        self.assertTrue(seen, "no progress line settled after the resize")
-        for row in seen:
-            self.assertRegex(row, rf"^Making abcdef[g-r]*~: {FIGURES}$")
-            self.assertLessEqual(len(row), 30)
         self.assertEqual(terminal.exit_code(rc), 0)
-        rows, cursor = terminal.snapshot()
+        rows, _ = terminal.snapshot()
         line = report(name + ".adf", "4000")
-        wrapped = [line[i:i + 30].rstrip() for i in range(0, len(line), 30)]
+        wrapped = [line[i:i + width].rstrip() for i in range(0, len(line), width)]
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
@@ -944,15 +886,17 @@ class StopTest(WorkFolder):
         # Ctrl-Z, then fg: while the run is stopped the shell has the terminal in the mode it
         # was in, echo included, and no progress line is left; back in the foreground the run
         # goes on below what the shell wrote, and ends as any run. At 40 columns the report
-        # takes two rows, the second below the first, never over what the shell wrote.
-        os.symlink("/dev/null", self.path("big.adf"))
-        for shell, columns in (("bash", 80), ("dash", 80), ("bash", 40)):
-            with self.subTest(shell=shell, columns=columns):
-                self.stop_and_bring_back(shell, columns)
+        # takes two rows, the second below the first, never over what the shell wrote. Keys
+        # typed after fg wait for the shell, as during any fill.
+        self.link_to_device("big.adf", "null")
+        for shell, columns, type_after_fg in (("bash", 80, False), ("dash", 80, False),
+                                              ("bash", 40, False), ("bash", 80, True)):
+            with self.subTest(shell=shell, columns=columns, type_after_fg=type_after_fg):
+                self.stop_and_bring_back(shell, columns, type_after_fg)
                 for name in ("after", "before", "stopped"):
                     os.remove(self.path(name))
 
-    def stop_and_bring_back(self, shell, columns):
+    def stop_and_bring_back(self, shell, columns, type_after_fg):
         terminal = Terminal(self, columns, 25)
         terminal.start_fill_in_shell(["big", "2000"], first="stty -g > before; ", shell=shell)
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -961,11 +905,16 @@ class StopTest(WorkFolder):
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         stopped = [r for r in rows if "Stopped" in r]
         terminal.type("stty -g > stopped; fg")
+        keys = "echo typed"
+        if type_after_fg:
+            self.type_during_the_fill(terminal, keys)
         line = report("big.adf", "2000")
         wrapped = [line[i:i + columns] for i in range(0, len(line), columns)]
-        # The run has ended once the shell shows its prompt below the line that typed fg.
+        # The run has ended once the shell shows its prompt below the line that typed fg, after
+        # it has run the line typed during the fill.
+        shell_rows = [f"$ {keys}", "typed", "$"] if type_after_fg else ["$"]
         rows = terminal.wait_for_screen(
-            lambda rows, _: [r for r in rows if r][-1] == "$" and
+            lambda rows, _: [r for r in rows if r][-len(shell_rows):] == shell_rows and
             any(r.endswith("; fg") for r in rows), "the prompt after the run",
             seconds=LONG_FILL_SECONDS)
         terminal.type("stty -g > after")
@@ -974,7 +923,8 @@ class StopTest(WorkFolder):
         self.assertIn(wrapped[0], rows)
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
-        self.assertEqual(rows[at + len(wrapped)], "$", rows)
+        self.assertEqual(list(rows[at + len(wrapped):at + len(wrapped) + len(shell_rows)]),
+                         shell_rows, rows)
         self.assertEqual("".join(rows[:at]).count("Stopped"), 1, rows)
         self.assertEqual([r for r in rows[:at] if "Stopped" in r], stopped, rows)
         # fg shows the job's command, on as many rows as it takes (the pane keeps no blank at a
@@ -984,10 +934,32 @@ class StopTest(WorkFolder):
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         terminal.tmux("kill-server")
 
+    def type_during_the_fill(self, terminal, keys):
+        """Types the keys and Enter while the fill goes on; once it has drawn a higher
+        percentage, the progress row is all that changed on the screen."""
+        def progress(rows):
+            return [i for i, row in enumerate(rows) if progress_percent(row, "big.adf") is not None]
+
+        before = terminal.wait_for_screen(lambda rows, _: progress(rows), "the fill going on")
+        (at,) = progress(before)
+        percent = progress_percent(before[at], "big.adf")
+
+        def others(rows):
+            return rows[:at] + rows[at + 1:]
+
+        def drawn_again(rows, _):
+            shown = progress_percent(rows[at], "big.adf")
+            return shown is None or shown > percent or others(rows) != others(before)
+
+        terminal.type(keys)
+        after = terminal.wait_for_screen(drawn_again, "a higher percentage")
+        self.assertEqual(progress(after), [at], after)
+        self.assertEqual(others(after), others(before), after)
+
     def test_sent_on_with_bg_leaves_the_shells_row(self):
         # The run goes on as plain lines from a new line, below the prompt that the shell
         # showed after bg: that row is the shell's, and stays as it is.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "2000"])
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -1021,7 +993,7 @@ class TypeAheadTest(WorkFolder):
 
     def test_keys_typed_during_the_fill_wait_for_the_shell(self):
         # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
-        os.symlink("/dev/null", self.path("big.adf"))
+        self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "4000"])
         terminal.type("echo typed")

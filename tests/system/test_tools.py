@@ -361,8 +361,8 @@ project(scratch NONE)
 option(MKDRIVE_SANITIZE "" OFF)
 enable_testing()
 include({ROOT}/cmake/left_out.cmake)
-include({ROOT}/tests/left_out_tests.cmake)
-include({ROOT}/tests/skipped_test.cmake)
+include({ROOT}/tests/cmake/left_out_tests.cmake)
+include({ROOT}/tests/cmake/skipped_test.cmake)
 add_test(NAME passes COMMAND {sys.executable} -c "print('fine')")
 add_test(NAME fixture.Partly COMMAND {sys.executable} {HERE}/run_suite.py fixture.Partly)
 add_test(NAME fixture.Skipped COMMAND {sys.executable} {HERE}/run_suite.py fixture.Skipped)
@@ -442,6 +442,65 @@ class Empty(unittest.TestCase):
             with self.subTest(name=name, ci=ci):
                 run = self.run_suite(name, ci)
                 self.assertEqual(run.returncode, code, run.stdout + run.stderr)
+                self.assertIn(said, run.stdout)
+
+
+# What the unit tests print under --gtest_brief=1, as GoogleTest words it.
+GTEST_FAILED = """tests/command_line_test.cpp:40: Failure
+Expected equality of these values:
+  split.size
+    Which is: 2
+  3
+[  FAILED  ] CommandLineTest.SplitsAtTheBlank (0 ms)
+[==========] 395 tests from 34 test suites ran. (140 ms total)
+[  PASSED  ] 394 tests.
+[  FAILED  ] 1 test, listed below:
+[  FAILED  ] CommandLineTest.SplitsAtTheBlank
+
+ 1 FAILED TEST
+"""
+GTEST_PASSED = """[==========] 395 tests from 34 test suites ran. (138 ms total)
+[  PASSED  ] 395 tests.
+"""
+# A filter that leaves out every test: GoogleTest calls that a pass.
+GTEST_NONE_RAN = """[==========] 0 tests from 0 test suites ran. (0 ms total)
+[  PASSED  ] 0 tests.
+"""
+
+
+class CrossUnitTestsTest(unittest.TestCase):
+    """tools/cross-unit-tests in a scratch tree of its own, cmake and qemu being stubs: the
+    unit tests' outcome under qemu is its exit code, and the failing tests are named."""
+
+    def run_cross(self, printed, code):
+        folder = tempfile.mkdtemp(prefix="mkdrive-cross-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for name in ("tools", "cmake", "bin"):
+            os.mkdir(os.path.join(folder, name))
+        shutil.copy(os.path.join(ROOT, "tools", "cross-unit-tests"), os.path.join(folder, "tools"))
+        shutil.copy(os.path.join(ROOT, "cmake", "aarch64-linux-gnu.cmake"),
+                    os.path.join(folder, "cmake"))
+        with open(os.path.join(folder, "printed"), "w") as f:
+            f.write(printed)
+        for name, body in (("cmake", "exit 0"),
+                           ("qemu-aarch64", f"cat '{folder}/printed'; exit {code}")):
+            path = os.path.join(folder, "bin", name)
+            with open(path, "w") as f:
+                f.write(f"#!{shutil.which('bash')}\n{body}\n")
+            os.chmod(path, 0o755)
+        return subprocess.run(
+            [shutil.which("bash"), os.path.join(folder, "tools", "cross-unit-tests"),
+             "aarch64-linux-gnu"], env={"PATH": f"{folder}/bin:/usr/bin:/bin"},
+            capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=60)
+
+    def test_outcomes(self):
+        for name, printed, code, status, said in (
+                ("passed", GTEST_PASSED, 0, 0, "   aarch64-linux-gnu: [  PASSED  ] 395 tests.\n"),
+                ("failed", GTEST_FAILED, 1, 1, "[  FAILED  ] CommandLineTest.SplitsAtTheBlank\n"),
+                ("none ran", GTEST_NONE_RAN, 0, 1, "no unit test ran on aarch64-linux-gnu")):
+            with self.subTest(name):
+                run = self.run_cross(printed, code)
+                self.assertEqual(run.returncode, status, run.stdout + run.stderr)
                 self.assertIn(said, run.stdout)
 
 

@@ -8,14 +8,15 @@ console back as the program left it."""
 import os
 import platform
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line, project_version,
-                          report, seconds_left)
+from expectations import (BANNER, MIB, USAGE, drive_bytes, failure, progress_line,
+                          project_version, report, seconds_left)
 from harness import mount_small_disk, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
@@ -76,12 +77,24 @@ class WineFolder(WinePrefix):
         return os.path.join(self.dir, name)
 
     def files(self):
-        return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt", "out"})
+        return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt",
+                                                   "console.txt.during", "out"})
 
-    def assert_left(self, outcome, folder):
-        """Checks that the run left the drive file of the outcome, whole, and nothing else."""
-        left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else [])
+    def make_there(self, folder, link):
+        """Makes what a row of the table has there before the run: a folder, a link to itself."""
+        if folder:
+            os.mkdir(self.path(folder))
+        if link:
+            os.symlink(link, self.path(link))
+
+    def assert_left(self, outcome, folder, link):
+        """Checks that the run left the drive file of the outcome, whole, and nothing else but
+        what was there before it."""
+        left = ([outcome.made[0]] if outcome.made else []) + ([folder] if folder else []) + (
+            [link] if link else [])
         self.assertEqual(self.files(), sorted(left))
+        if link:
+            self.assertEqual(os.readlink(self.path(link)), link)
         if outcome.made:
             file_name, mebibytes = outcome.made
             with open(self.path(file_name), "rb") as drive:
@@ -126,6 +139,30 @@ class Win32ToolTest(WineFolder):
         self.assertEqual(os.readlink(self.path("link.adf")), "disk/real.adf")
         self.assertEqual(os.listdir(disk), [])
 
+    def test_file_renamed_during_the_fill_leaves_the_new_one_under_its_name(self):
+        # The file is renamed and another put under its name; the run is then interrupted. The
+        # other file is the user's and is left as it is. Wine 8.0 keeps the renamed file whole,
+        # even though the run marked it for deletion through its handle, as Windows deletes it.
+        with open(self.path("out"), "wb") as out:
+            tool = subprocess.Popen(["wine", TOOL, "big", "4000"], cwd=self.dir, env=self.env,
+                                    stdout=out, stderr=subprocess.DEVNULL,
+                                    stdin=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(tool.kill)
+        drive = self.path("big.adf")
+        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
+                                        else 0, lambda size: size > MIB, 60, settle=False))
+        os.rename(drive, self.path("moved.adf"))
+        with open(drive, "wb") as other:
+            other.write(b"the user's")
+        # Wine gives SIGINT to the program as Ctrl-C.
+        tool.send_signal(signal.SIGINT)
+        self.assertEqual(tool.wait(timeout=60), 130)
+        with open(self.path("out"), "rb") as out:
+            self.assertEqual(out.read().decode().split("\n")[4], failure("big.adf", "Interrupt"))
+        self.assertEqual(set(self.files()) - {"moved.adf"}, {"big.adf"})
+        with open(drive, "rb") as other:
+            self.assertEqual(other.read(), b"the user's")
+
     def test_closed_window_waits_for_the_cleanup(self):
         # No console here can be closed under a running program: wine ends it by SIGHUP
         # instead. The handler is given the event as Windows would give it.
@@ -145,11 +182,10 @@ class Win32ToolTest(WineFolder):
                 self.assertEqual(self.files(), [name + ".adf"])
                 os.remove(self.path(name + ".adf"))
 
-    def check_case(self, name, line, outcome, folder):
+    def check_case(self, name, line, outcome, folder, link):
         """Runs the line typed after the tool's name to a Linux shell that starts wine, without
         a console, and compares the plain lines, the exit code and the files left."""
-        if folder:
-            os.mkdir(self.path(folder))
+        self.make_there(folder, link)
         # Standard output goes to a file: a wine server that the run starts would hold a pipe
         # open for the seconds that it stays after the run.
         with open(self.path("out"), "wb") as out:
@@ -162,7 +198,7 @@ class Win32ToolTest(WineFolder):
         self.assertEqual(result.returncode, outcome.code, shown)
         self.assertEqual(shown.split("\n"),
                          BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
-        self.assert_left(outcome, folder)
+        self.assert_left(outcome, folder, link)
 
     def test_help_and_version_on_standard_output(self):
         for word in ("/?", "--help"):
@@ -195,18 +231,20 @@ class Win32ConsoleTest(WineFolder):
     """mkdrive.exe on a console, started by console_harness.exe with an exact command line."""
 
     def run_on_console(self, arguments, fill=0, output="-", interrupt_at="", resize_to=None,
-                       size=(80, 25)):
+                       size=(80, 25), during=None):
         """Runs mkdrive.exe with the exact text after its name on a console of 80 x 25, after
         fill lines, sent Ctrl-C once the file interrupt_at grows where given, or resized then
         to resize_to, "COLUMNS" or "COLUMNSxROWS"; gives the exit code, the cursor and the
-        window's rows, of the size given."""
+        window's rows, of the size given. With a list as during, the console is read too once
+        the run has drawn on it again after the resize, and then sent Ctrl-C: the cursor and
+        the rows then are put in the list."""
         dump = self.path("console.txt")
         socket = self.path("tmux.sock")
         command_line = windows_path(TOOL) + arguments
         script = self.path("pane.sh")
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
         if resize_to:
-            quoted_interrupt_at += f" {resize_to}"
+            quoted_interrupt_at += f" {resize_to}" + (" during" if during is not None else "")
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
                     f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
@@ -217,23 +255,33 @@ class Win32ConsoleTest(WineFolder):
         text = wait_for_text(dump, 60)
         if text is None:
             self.fail("the console harness did not finish")
+        code, cursor, rows = self.read_dump(text, size)
+        if resize_to and code == "3000":
+            self.fail(f"the run had ended before the console was made {resize_to}" +
+                      (" and drawn on again" if during is not None else ""))
+        if during is not None:
+            with open(dump + ".during", encoding="utf-8") as f:
+                running, *seen = self.read_dump(f.read(), size)
+            self.assertEqual(running, "running")
+            during.extend(seen)
+        return int(code), cursor, rows
+
+    def read_dump(self, text, size):
+        """The exit code, the cursor and the window's rows that the harness saved."""
         head, *rows = text.split("\n")
         _, code, _, column, row, *shown_size = head.split()
-        if resize_to and code == "3000":
-            self.fail(f"the run had ended before the console was made {resize_to}")
         self.assertEqual(shown_size, ["size", str(size[0]), str(size[1])])
-        return int(code), (int(column), int(row)), rows[:size[1]]
+        return code, (int(column), int(row)), rows[:size[1]]
 
-    def check_case(self, name, line, outcome, folder):
+    def check_case(self, name, line, outcome, folder, link):
         """Runs the tool with the line as its command line after its name, on the console from
         its top, and compares the screen, the cursor, the exit code and the files left."""
-        if folder:
-            os.mkdir(self.path(folder))
+        self.make_there(folder, link)
         code, cursor, rows = self.run_on_console(" " + line if line else "")
         self.assertEqual(code, outcome.code)
         self.assertEqual(rows, BANNER + [outcome.last] + [""] * 20)
         self.assertEqual(cursor, (0, 4 + lines_shown(outcome.last)))
-        self.assert_left(outcome, folder)
+        self.assert_left(outcome, folder, link)
 
     def check_scrolled(self, fill, first):
         """Runs the tool on a console filled to its bottom row, by FILL[/BUFFER-ROWS]; every
@@ -275,6 +323,22 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(cursor, (0, at + len(wrapped)))
         self.assertFalse(any(row.startswith("Making") for row in rows), rows)
 
+    def check_narrowed_mid_fill(self, resize_to, banner_end):
+        """Narrows the console to 40 columns during a long fill and reads it once the run has
+        drawn on it again: the line drawn for 40 columns at the cursor, below the banner whose
+        last line now takes the rows banner_end, and nothing of the old line below it."""
+        name = "abcdefghijklmnopqrstuvwxyzabcd"
+        seen = []
+        code, _, _ = self.run_on_console(f" {name} 4000", resize_to=resize_to, size=(40, 25),
+                                         during=seen,
+                                         interrupt_at=windows_path(self.path(name + ".adf")))
+        (column, row), rows = seen
+        self.assertEqual(column, 0)
+        self.assertEqual(rows[:row], BANNER[:3] + banner_end, rows)
+        self.assertRegex(rows[row], r"^Making abcdefghijklmnopqrstuvwxyzab~: \d{1,2}%$")
+        self.assertEqual(set(rows[row + 1:]), {""}, rows)
+        self.assertEqual((code, self.files()), (130, []))
+
     def run_resized_to_rows(self, rows_after):
         """Runs a fill on a console filled to its bottom row whose window is made rows_after
         rows tall, its width kept, during the fill; gives the rows and the cursor. The report,
@@ -306,6 +370,17 @@ class Win32ConsoleTest(WineFolder):
         self.assertEqual(rows[4], report("work.adf", "1"))
         self.assertEqual(os.path.getsize(self.path("out")), 0)
 
+
+# The console narrowed during a long fill, as wine's console does it, cutting every row, or as
+# Windows 10's does, rewrapping its lines (the harness's "r"): how, the harness's resize, and the
+# rows that the banner's last line takes then.
+NARROWED_MID_FILL = [
+    ("cut", "40", [BANNER[3][:40].rstrip()]),
+    ("rewrapped", "40r", [BANNER[3][:40].rstrip(), BANNER[3][40:]]),
+]
+for how, resize_to, banner_end in NARROWED_MID_FILL:
+    setattr(Win32ConsoleTest, f"test_a_console_narrowed_mid_fill_{how}_keeps_none_of_the_old_line",
+            lambda self, r=resize_to, b=banner_end: self.check_narrowed_mid_fill(r, b))
 
 # Every command line of the table, without a console and on one.
 add_case_tests(Win32ToolTest, "win32", Win32ToolTest.check_case)

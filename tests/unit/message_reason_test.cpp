@@ -1,4 +1,4 @@
-#include "platform/win32/error_status.h"
+#include "platform/win32/message_reason.h"
 
 #include <gtest/gtest.h>
 

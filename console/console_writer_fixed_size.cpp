@@ -1,6 +1,6 @@
-// The writer's side of a screen that never changes its size: the PC's own 80 x 25 text screen.
-// Linked in place of resizable_screen.cpp where that is the only screen, so that the program
-// carries nothing for a resize.
+// The writer's size members for a screen that never changes its size: the PC's own 80 x 25
+// text screen. Linked in place of console_writer_changing_size.cpp where that is the only
+// screen, so that the program carries nothing for a resize.
 
 #include "console/console_writer.h"
 

@@ -7,6 +7,7 @@
 #include "app/run.h"
 #include "console/console_writer.h"
 #include "fake_file_system.h"
+#include "fake_interruption.h"
 
 namespace mkdrive {
 namespace {
@@ -71,7 +72,8 @@ TEST(PlainLineScreenTest, RunCarriesNoProgress) {
   StringOutput out;
   PlainLineScreen screen(out);
   testing::FakeFileSystem files;
-  ASSERT_EQ(run_mkdrive(" work 1", screen, files), 0);
+  testing::FakeInterruption never;
+  ASSERT_EQ(run_mkdrive(" work 1", screen, files, never), 0);
   EXPECT_EQ(out.text,
             "\n\nMake a hard driver file for Korvan 1.0\n"
             "Copyright (C) 2026 the mkdrive authors. MIT License.\n"

@@ -14,6 +14,7 @@
 #include "case_name.h"
 #include "fake_clock.h"
 #include "fake_file_system.h"
+#include "fake_interruption.h"
 #include "fake_text_screen.h"
 
 namespace mkdrive {
@@ -21,6 +22,7 @@ namespace {
 
 using testing::FakeClock;
 using testing::FakeFileSystem;
+using testing::FakeInterruption;
 using testing::FakeTextScreen;
 
 // The clock's reading and the passes done then.
@@ -172,7 +174,7 @@ struct ClockedRun {
       : clock(5000, step) {
     files.failing_write = failing_write;
     files.write_error = failing_write != 0 ? 28 : 0;
-    NoInterruption never;
+    FakeInterruption never;
     exit_code = run_mkdrive(tail, screen, files, never, clock);
   }
 };
@@ -239,7 +241,8 @@ TEST(TimedRunTest, AFillUnderTwoSecondsDrawsAsARunWithoutAClock) {
   const ClockedRun timed(" work 1", 1);
   FakeTextScreen screen({80, 25}, {});
   FakeFileSystem files;
-  EXPECT_EQ(run_mkdrive(" work 1", screen, files), 0);
+  FakeInterruption never;
+  EXPECT_EQ(run_mkdrive(" work 1", screen, files, never), 0);
   ASSERT_EQ(timed.screen.frames.size(), screen.frames.size());
   for (std::size_t frame = 0; frame < screen.frames.size(); ++frame) {
     EXPECT_EQ(timed.screen.frames[frame].row, screen.frames[frame].row);

@@ -26,21 +26,6 @@ std::string expected_drive(std::size_t mebibytes) {
   return bytes;
 }
 
-TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
-  for (const std::int16_t size : {std::int16_t{1}, std::int16_t{3}}) {
-    FakeFileSystem files;
-    DriveFileWriter writer(files);
-    const MakeAnswer answer = writer.make(TextField("work.adf"), size);
-    EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
-    EXPECT_EQ(answer.status, kStatusOk);
-    EXPECT_EQ(files.files["work.adf"], expected_drive(static_cast<std::size_t>(size)));
-    EXPECT_EQ(files.writes, size * kRecordsPerMiB);
-    EXPECT_EQ(files.closes, 1);
-    EXPECT_EQ(files.removes, 0);
-    EXPECT_EQ(files.bad_calls, 0);
-  }
-}
-
 // Records what it hears and asks the fill to stop after pass stop_at.
 class PassRecorder final : public FillObserver {
  public:
@@ -54,6 +39,22 @@ class PassRecorder final : public FillObserver {
  private:
   int stop_at_;
 };
+
+TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
+  for (const std::int16_t size : {std::int16_t{1}, std::int16_t{3}}) {
+    FakeFileSystem files;
+    DriveFileWriter writer(files);
+    PassRecorder observer;
+    const MakeAnswer answer = writer.make(TextField("work.adf"), size, observer);
+    EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
+    EXPECT_EQ(answer.error, 0);
+    EXPECT_EQ(files.files["work.adf"], expected_drive(static_cast<std::size_t>(size)));
+    EXPECT_EQ(files.writes, size * kRecordsPerMiB);
+    EXPECT_EQ(files.closes, 1);
+    EXPECT_EQ(files.removes, 0);
+    EXPECT_EQ(files.bad_calls, 0);
+  }
+}
 
 std::vector<int> passes_up_to(int last) {
   std::vector<int> passes;
@@ -81,7 +82,7 @@ TEST_P(ObservedFillTest, ReportsEveryFinishedOuterPass) {
   files.write_error = 28;
   PassRecorder recorder;
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, recorder);
   EXPECT_EQ(answer.outcome == MakeOutcome::kDone,
             fill.failing_write == 0 && fill.create_error == 0);
   EXPECT_EQ(recorder.reported, passes_up_to(fill.last_reported));
@@ -113,9 +114,9 @@ TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
   files.close_error = fill.close_error;
   PassRecorder recorder(fill.stop_at);
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, recorder);
   EXPECT_EQ(answer.outcome, MakeOutcome::kStopped);
-  EXPECT_EQ(answer.status, kStatusOk);
+  EXPECT_EQ(answer.error, 0);
   EXPECT_EQ(recorder.reported, passes_up_to(fill.stop_at));
   EXPECT_EQ(files.writes, fill.stop_at * 2 * 16);
   EXPECT_EQ(files.closes, 1);
@@ -136,7 +137,7 @@ TEST(DriveFileWriterTest, StopAfterTheLastPassKeepsTheWholeFile) {
   FakeFileSystem files;
   PassRecorder recorder(1024);
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, &recorder);
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, recorder);
   EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
   EXPECT_EQ(recorder.reported, passes_up_to(1024));
   EXPECT_EQ(files.closes, 1);
@@ -148,9 +149,9 @@ TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   FakeFileSystem files;
   files.create_error = 3;
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("nodir/a.adf"), 2);
+  PassRecorder observer;
+  const MakeAnswer answer = writer.make(TextField("nodir/a.adf"), 2, observer);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
-  EXPECT_EQ(answer.status, 3);
   EXPECT_EQ(answer.error, 3);
   EXPECT_EQ(files.writes, 0);
   EXPECT_EQ(files.closes, 0);
@@ -161,8 +162,7 @@ struct WriteFault {
   long failing_write;
   SystemError error;  // 0: a short write of short_count bytes
   std::uint16_t short_count;
-  FileStatus expected_status;
-  SystemError expected_error;  // the whole code beside the status; 0 for a short write
+  SystemError expected_error;  // the system's whole code; 0 for a short write
 };
 
 void PrintTo(const WriteFault& fault, std::ostream* out) {
@@ -185,9 +185,9 @@ TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
   files.write_error = fault.error;
   files.short_count = fault.short_count;
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("a.adf"), 2);
+  PassRecorder observer;
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 2, observer);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
-  EXPECT_EQ(answer.status, fault.expected_status);
   EXPECT_EQ(answer.error, fault.expected_error);
   EXPECT_EQ(files.writes, fault.failing_write);
   EXPECT_EQ(files.closes, 1);
@@ -197,22 +197,18 @@ TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest,
-                         ::testing::Values(WriteFault{1, 28, 0, 28, 28}, WriteFault{5, 5, 0, 5, 5},
-                                           WriteFault{16, 28, 0, 28, 28},
-                                           WriteFault{17, 0, 0, 255, 0},
-                                           WriteFault{20000, 0, 63, 255, 0},
-                                           WriteFault{2 * kRecordsPerMiB, 27, 0, 27, 27},
-                                           WriteFault{2 * kRecordsPerMiB, 0, 1, 255, 0},
-                                           // Codes wider than a byte: the status keeps the
-                                           // low byte, never 0; the whole code goes beside it.
-                                           WriteFault{3, 1392, 0, 0x70, 1392},
-                                           WriteFault{3, 256, 0, 1, 256},
-                                           WriteFault{3, 0x1FF, 0, 255, 0x1FF}));
+                         ::testing::Values(WriteFault{1, 28, 0, 28}, WriteFault{5, 5, 0, 5},
+                                           WriteFault{16, 28, 0, 28}, WriteFault{17, 0, 0, 0},
+                                           WriteFault{20000, 0, 63, 0},
+                                           WriteFault{2 * kRecordsPerMiB, 27, 0, 27},
+                                           WriteFault{2 * kRecordsPerMiB, 0, 1, 0},
+                                           // A code wider than a byte goes whole.
+                                           WriteFault{3, 1392, 0, 1392}));
 
 struct RefusedClose {
   const char* name;
   long failing_write;  // 0: the fill was complete
-  FileStatus expected_status;
+  SystemError expected_error;
   std::size_t bytes_left;
 };
 
@@ -223,7 +219,7 @@ void PrintTo(const RefusedClose& c, std::ostream* out) {
 class RefusedCloseTest : public ::testing::TestWithParam<RefusedClose> {};
 
 // A file that could not be closed is not deleted: it stays as the system has it, and make
-// answers failed, with the first failure's status.
+// answers failed, with the first failure's error.
 TEST_P(RefusedCloseTest, FailsAndLeavesTheFile) {
   const RefusedClose& c = GetParam();
   FakeFileSystem files;
@@ -231,9 +227,10 @@ TEST_P(RefusedCloseTest, FailsAndLeavesTheFile) {
   files.write_error = 28;
   files.close_error = 5;
   DriveFileWriter writer(files);
-  const MakeAnswer answer = writer.make(TextField("a.adf"), 1);
+  PassRecorder observer;
+  const MakeAnswer answer = writer.make(TextField("a.adf"), 1, observer);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
-  EXPECT_EQ(answer.status, c.expected_status);
+  EXPECT_EQ(answer.error, c.expected_error);
   EXPECT_EQ(files.closes, 1);
   EXPECT_EQ(files.removes, 0);
   ASSERT_TRUE(files.exists("a.adf"));
@@ -282,6 +279,14 @@ TEST(FileChannelTest, KeepsTheSystemsWholeCodeBesideTheStatus) {
   channel.delete_file(TextField("a.adf"));
   EXPECT_EQ(channel.status(), 0x70);
   EXPECT_EQ(channel.system_error(), 1392);
+}
+
+// The status keeps a code's low byte, but never 0, which would read as success.
+TEST(FileStatusTest, KeepsTheLowByteButNeverZero) {
+  EXPECT_EQ(status_of(28), 28);
+  EXPECT_EQ(status_of(1392), 0x70);
+  EXPECT_EQ(status_of(256), 1);
+  EXPECT_EQ(status_of(0x1FF), 255);
 }
 
 }  // namespace

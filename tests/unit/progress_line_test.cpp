@@ -12,12 +12,14 @@
 #include "app/run.h"
 #include "case_name.h"
 #include "fake_file_system.h"
+#include "fake_interruption.h"
 #include "fake_text_screen.h"
 
 namespace mkdrive {
 namespace {
 
 using testing::FakeFileSystem;
+using testing::FakeInterruption;
 using testing::FakeTextScreen;
 
 constexpr long kRecordsPerMiB = 16384;
@@ -76,7 +78,8 @@ struct EndedRun {
     files.failing_write = ending.failing_write;
     files.write_error = ending.failing_write != 0 ? 28 : 0;
     files.close_error = ending.close_error;
-    exit_code = run_mkdrive(ending.tail, screen, files);
+    FakeInterruption never;
+    exit_code = run_mkdrive(ending.tail, screen, files, never);
   }
 
   std::vector<FakeTextScreen::Frame> progress_frames() const {
@@ -166,7 +169,8 @@ TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
   const std::string name(70, 'n');
   FakeTextScreen screen({80, 25}, {0, 0});
   FakeFileSystem files;
-  ASSERT_EQ(run_mkdrive(" " + name + " 1", screen, files), 0);
+  FakeInterruption never;
+  ASSERT_EQ(run_mkdrive(" " + name + " 1", screen, files, never), 0);
   std::vector<std::string> rows;
   for (const FakeTextScreen::Frame& frame : screen.frames) {
     if (frame.row.rfind("Making", 0) == 0) {

@@ -1,4 +1,4 @@
-# cmake -DLIMIT=BYTES -DCHECK=check_size.cmake -DSCRATCH=FOLDER -P size_limit_test.cmake
+# cmake -DLIMIT=BYTES -DCHECK=check_size.cmake -DSCRATCH=FOLDER -P dos_size_limit.cmake
 #
 # Holds the build to MKDRIVE.COM's limit: the limit that the build gives the size check is at
 # most 3,072 bytes, and the check fails a program one byte past it, removing it so that the next

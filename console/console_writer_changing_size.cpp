@@ -1,5 +1,5 @@
-// The writer's side of a screen that can change its size while the tool runs: a terminal's or a
-// console's window.
+// The writer's size members for a screen that can change its size while the tool runs: a
+// terminal's or a console's window.
 
 #include <algorithm>
 

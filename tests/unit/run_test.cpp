@@ -6,12 +6,14 @@
 
 #include "case_name.h"
 #include "fake_file_system.h"
+#include "fake_interruption.h"
 #include "fake_text_screen.h"
 
 namespace mkdrive {
 namespace {
 
 using testing::FakeFileSystem;
+using testing::FakeInterruption;
 using testing::FakeTextScreen;
 
 const std::string kUsage = "You must have type the name of the harddriver file and the size in Mb";
@@ -28,7 +30,8 @@ struct ToolRun {
     if (set_up != nullptr) {
       set_up(files);
     }
-    exit_code = run_mkdrive(tail, screen, files);
+    FakeInterruption never;
+    exit_code = run_mkdrive(tail, screen, files, never);
   }
 };
 
@@ -365,7 +368,8 @@ TEST(RunTest, StartsAtTheCursorAndScrollsFromTheBottomRow) {
   FakeTextScreen screen({80, 25}, {40, 10});
   screen.fill_row(10, std::string(39, '>') + " ");
   FakeFileSystem files;
-  ASSERT_EQ(run_mkdrive(" work 1", screen, files), 0);
+  FakeInterruption never;
+  ASSERT_EQ(run_mkdrive(" work 1", screen, files, never), 0);
   EXPECT_EQ(screen.row(10), std::string(39, '>'));
   EXPECT_EQ(screen.row(11), "");
   ToolRun middle(" work 1", {40, 10});
@@ -380,17 +384,6 @@ TEST(RunTest, StartsAtTheCursorAndScrollsFromTheBottomRow) {
   EXPECT_EQ(bottom.screen.cursor(), (CursorPosition{0, 24}));
 }
 
-// Says the run was interrupted from its asks_before_set'th question on.
-class FakeInterruption final : public Interruption {
- public:
-  explicit FakeInterruption(int asks_before_set) : asks_left_(asks_before_set) {}
-  bool requested() override { return asks_left_-- <= 0; }
-  const char* describe() override { return "Interrupt"; }
-
- private:
-  int asks_left_;
-};
-
 struct InterruptedRun {
   FakeTextScreen screen{{80, 25}, {}};
   FakeFileSystem files;
@@ -398,8 +391,7 @@ struct InterruptedRun {
 
   explicit InterruptedRun(int asks_before_set) {
     FakeInterruption interruption(asks_before_set);
-    NoClock no_clock;
-    exit_code = run_mkdrive(" work 1", screen, files, interruption, no_clock);
+    exit_code = run_mkdrive(" work 1", screen, files, interruption);
   }
 };
 

@@ -13,7 +13,7 @@ project(scratch NONE)
 enable_testing()
 function(mkdrive_left_out)
 endfunction()
-include("$source_dir/tests/skipped_test.cmake")
+include("$source_dir/tests/cmake/skipped_test.cmake")
 add_skipped_test(odd [=[$reason]=])
 CMAKE
 cmake -S "$scratch" -B "$scratch/build" > /dev/null

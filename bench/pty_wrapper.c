@@ -1,8 +1,8 @@
-/* Runs a command with a pseudo-terminal of 80 x 25 as its controlling terminal, one that nobody
-   answers for, and reads all that it shows; with --no-terminal, runs it with no terminal at
-   all, its standard output discarded. Both go through this one small wrapper, so that both pay
-   the same start. Exits with the command's status.
-     usage: silent_terminal [--no-terminal] COMMAND [ARGUMENT...] */
+/* Runs a command with a pseudo-terminal of 80 x 25 as its controlling terminal and reads all
+   that it shows; with --no-terminal, runs it with no terminal at all, its standard output
+   discarded. Both go through this one small wrapper, so that both pay the same start. Exits
+   with the command's status.
+     usage: pty_wrapper [--no-terminal] COMMAND [ARGUMENT...] */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdlib.h>

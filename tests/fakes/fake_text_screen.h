@@ -108,8 +108,8 @@ class FakeTextScreen final : public TextScreen {
   long characters_written = 0;
   int bad_teletype = 0;
   std::vector<Frame> frames;
-  // Where the screen says its cursor is, where that is not where it is: a terminal may report a
-  // row below the last one that it says it has.
+  // Where the screen says its cursor is, where that is not where it is: the video BIOS of a
+  // screen of 43 or 50 rows reports rows below the 25 that the PC screen is taken to have.
   std::optional<CursorPosition> reported_cursor;
 
  private:
