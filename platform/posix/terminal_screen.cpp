@@ -72,9 +72,9 @@ bool TerminalScreen::take_resize() {
   known_ = false;
   if (placing_ && !in_foreground(tty_)) {
     // Sent on with bg: the shell has the terminal and its prompt on the cursor's row, which is
-    // left as it is. From column 0 a line feed alone goes to a new line, with onlcr or without.
-    out_.put("\r\n");
-    flush();
+    // left as it is: the plain lines begin on a new line, but only with the next text, so that
+    // the shell has shown its prompt by then.
+    owes_line_end_ = true;
     placing_ = false;
   }
   return true;
@@ -119,9 +119,18 @@ void TerminalScreen::set_cursor(CursorPosition position) {
   known_ = true;
 }
 
+PlainLineScreen& TerminalScreen::plain() {
+  if (owes_line_end_) {
+    // From column 0 a line feed alone goes to a new line, with onlcr or without.
+    out_.put("\r\n");
+    owes_line_end_ = false;
+  }
+  return plain_;
+}
+
 void TerminalScreen::write_character(std::uint8_t character) {
   if (!placing_) {
-    plain_.write_character(character);
+    plain().write_character(character);
     return;
   }
   put_glyph(out_, character);
@@ -134,7 +143,7 @@ void TerminalScreen::write_character(std::uint8_t character) {
 
 void TerminalScreen::teletype(std::uint8_t control) {
   if (!placing_) {
-    plain_.teletype(control);
+    plain().teletype(control);
     return;
   }
   if (control == kLineFeed) {

@@ -42,6 +42,9 @@ class TerminalScreen final : public TextScreen {
   void stop_if_asked();
 
  private:
+  // The plain lines, after the line end that they owe.
+  PlainLineScreen& plain();
+
   ByteOutput& out_;
   const int tty_;
   const EchoOff echo_{tty_};
@@ -51,6 +54,8 @@ class TerminalScreen final : public TextScreen {
   int column_ = 0;
   bool known_ = true;
   bool placing_ = true;
+  // Sent on in the background: the plain lines begin with a line end.
+  bool owes_line_end_ = false;
   PlainLineScreen plain_{out_};
 };
 
