@@ -7,15 +7,71 @@ namespace mkdrive {
 // Texts of known length, so that nothing measures them at run time.
 using namespace std::string_view_literals;
 
-TextField ProgressLine::line_for(const TextField& file_name, unsigned percent, std::size_t room) {
-  // ": P%", with one to three digits.
-  const std::size_t ending = percent >= 100 ? 6 : percent >= 10 ? 5 : 4;
-  // What "Making " and the ending leave of the row for the name.
-  const std::size_t letters = room - 7 - ending;
+namespace {
+
+void append_two_digits(TextField& text, std::uint32_t value) {
+  const char digits[] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  text.append({digits, 2});
+}
+
+// ", 4.6 MiB/s" below 10 MiB/s, else ", 46 MiB/s".
+void append_rate(TextField& text, std::uint32_t tenths) {
+  text.append(", "sv);
+  if (tenths < 100) {
+    text.append_decimal(tenths / 10);
+    text.append("."sv);
+    text.append_decimal(tenths % 10);
+  } else {
+    text.append_decimal((tenths + 5) / 10);
+  }
+  text.append(" MiB/s"sv);
+}
+
+// ", M:SS left", or ", H:MM:SS left" from an hour on.
+void append_time_left(TextField& text, std::uint32_t seconds) {
+  text.append(", "sv);
+  const std::uint32_t minutes = seconds / 60;
+  if (minutes >= 60) {
+    text.append_decimal(minutes / 60);
+    text.append(":"sv);
+    append_two_digits(text, minutes % 60);
+  } else {
+    text.append_decimal(minutes);
+  }
+  text.append(":"sv);
+  append_two_digits(text, seconds % 60);
+  text.append(" left"sv);
+}
+
+}  // namespace
+
+TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
+                                 const FillEstimate& estimate, std::size_t room) {
+  // "P%", then what fits of the rate and the time left.
+  TextField figures;
+  figures.append_decimal(percent);
+  figures.append("%"sv);
+  const std::size_t percentage = figures.length();
+  if (estimate.known) {
+    TextField rate;
+    append_rate(rate, estimate.tenths_of_mib_per_second);
+    TextField time_left;
+    append_time_left(time_left, estimate.seconds_left);
+    // "Making ", the name and ": " before them.
+    if (7 + file_name.length() + 2 + percentage + rate.length() + time_left.length() <= room) {
+      figures.append(rate.view());
+    }
+    figures.append(time_left.view());
+  }
+  // What "Making ", ": " and the figures leave of the row for the name.
+  const std::size_t around = 7 + 2 + figures.length();
+  std::size_t shown = figures.length();
   TextField line;
-  // Without room for a letter of the name and its cut mark, the percentage stands alone.
-  if (room >= 7 + 2 + ending) {
+  // Without room for a letter of the name and its cut mark, the figures stand alone, and on a
+  // row too narrow for them all, the percentage.
+  if (room >= around + 2) {
     line.append("Making "sv);
+    const std::size_t letters = room - around;
     if (file_name.length() <= letters) {
       line.append(file_name.view());
     } else {
@@ -23,21 +79,24 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent, s
       line.append("~"sv);
     }
     line.append(": "sv);
+  } else if (shown > room) {
+    shown = percentage;
   }
-  line.append_decimal(percent);
-  line.append("%"sv);
+  line.append({figures.terminated(), shown});
   return line;
 }
 
 void ProgressLine::show(int passes) {
+  const bool estimated = rate_.take(passes);
   // Passes are never negative, and unsigned arithmetic divides by the power of two as a shift.
   const unsigned percent = static_cast<unsigned>(passes) * 100 / DriveFileWriter::kOuterPasses;
-  if (percent == shown_percent_) {
+  if (percent == shown_percent_ && !estimated) {
     return;
   }
   shown_percent_ = percent;
-  console_.show_passing(
-      [this, percent](std::size_t room) { return line_for(file_name_, percent, room); });
+  console_.show_passing([this, percent](std::size_t room) {
+    return line_for(file_name_, percent, rate_.estimate(), room);
+  });
 }
 
 }  // namespace mkdrive

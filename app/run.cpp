@@ -48,7 +48,7 @@ class WatchedFill final : public FillObserver {
 }  // namespace
 
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption) {
+                Interruption& interruption, Clock& clock) {
   ConsoleWriter console(screen);
   console.start_cursor();
   for (std::string_view line : kBanner) {
@@ -82,7 +82,7 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   TextField& file_name = command.name_text;
   file_name.append(kExtension);
   DriveFileWriter writer(files);
-  ProgressLine progress(console, file_name);
+  ProgressLine progress(console, file_name, size_number, clock);
   WatchedFill fill(progress, interruption);
   const MakeAnswer answer = writer.make(file_name, size_number, fill);
   progress.clear();
@@ -92,6 +92,12 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   }
   show_line(console, report_line(file_name, command.size_text).view());
   return kExitMade;
+}
+
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
+                Interruption& interruption) {
+  NoClock no_clock;
+  return run_mkdrive(command_tail, screen, files, interruption, no_clock);
 }
 
 }  // namespace mkdrive

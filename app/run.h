@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "interfaces/clock.h"
 #include "interfaces/file_system.h"
 #include "interfaces/interruption.h"
 #include "interfaces/text_screen.h"
@@ -18,7 +19,11 @@ inline constexpr int kExitAnswered = 0;
 // blank that separates it from the name) to the exit code. An interruption before the fill
 // ends the run at once; one during the fill fails it, its file deleted, with kExitNotMade; one
 // after the last write changes nothing: the file is kept and reported. The caller then ends
-// the process as the system ends an interrupted one.
+// the process as the system ends an interrupted one. The clock is read between passes of the
+// fill, for the progress line's rate and time left.
+int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
+                Interruption& interruption, Clock& clock);
+// The same where no clock is read: the progress line keeps to the percentage.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
                 Interruption& interruption);
 

@@ -5,6 +5,7 @@
 #include "app/run.h"
 #include "platform/posix/fd_output.h"
 #include "platform/posix/help.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_interruption.h"
 #include "platform/posix/terminal.h"
@@ -42,7 +43,8 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   if (mkdrive::can_drive(terminal.fd())) {
     mkdrive::TerminalScreen screen(out, terminal.fd());
     BetweenPasses between_passes(screen, interruption);
-    return mkdrive::run_mkdrive(tail, screen, files, between_passes);
+    mkdrive::MonotonicClock clock;
+    return mkdrive::run_mkdrive(tail, screen, files, between_passes, clock);
   }
   mkdrive::PlainLineScreen screen(out);
   return mkdrive::run_mkdrive(tail, screen, files, interruption);

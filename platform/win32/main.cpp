@@ -5,6 +5,7 @@
 #include "platform/win32/console_screen.h"
 #include "platform/win32/handle_output.h"
 #include "platform/win32/help.h"
+#include "platform/win32/tick_clock.h"
 #include "platform/win32/utf8_arguments.h"
 #include "platform/win32/win32_file_system.h"
 
@@ -23,7 +24,8 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   mkdrive::Win32FileSystem files;
   if (console.usable()) {
     mkdrive::ConsoleScreen screen(console.handle());
-    return mkdrive::run_mkdrive(tail, screen, files, interruption);
+    mkdrive::TickClock clock;
+    return mkdrive::run_mkdrive(tail, screen, files, interruption, clock);
   }
   mkdrive::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
   mkdrive::PlainLineScreen screen(out);

@@ -1,5 +1,7 @@
 """What every build of the tool must show and write, whatever system it runs on."""
 
+import re
+
 MIB = 1048576
 RECORD = b"123456789012345678901234567890123456789012345678901234567890123\0"
 
@@ -10,6 +12,27 @@ BANNER = [
     "Copyright (C) 2026 the mkdrive authors. MIT License.",
 ]
 USAGE = "You must have type the name of the harddriver file and the size in Mb"
+
+
+# What the progress line gives after its percentage once the fill has gone on for two seconds,
+# where the row has room: the rate, then the time left.
+RATE = r"(?P<rate>\d+(?:\.\d)?) MiB/s"
+TIME_LEFT = r"(?:(?P<hours>\d+):)?(?P<minutes>\d+):(?P<seconds>\d\d) left"
+FIGURES = rf"(?P<percent>\d{{1,3}})%(?:, {RATE})?(?:, {TIME_LEFT})?"
+
+
+def progress_line(name):
+    """The progress line of the file whose name matches the pattern given, as a regular
+    expression: its percentage, and the rate and the time left where it gives them."""
+    return re.compile(rf"Making {name}: {FIGURES}")
+
+
+def seconds_left(match):
+    """The time left that a match of progress_line gives, in seconds; None where it gives
+    none."""
+    if match is None or match["seconds"] is None:
+        return None
+    return (int(match["hours"] or 0) * 60 + int(match["minutes"])) * 60 + int(match["seconds"])
 
 
 def drive_bytes(mebibytes):

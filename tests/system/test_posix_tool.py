@@ -13,11 +13,13 @@ import struct
 import subprocess
 import tempfile
 import termios
+import time
 import tty
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
+from expectations import (BANNER, FIGURES, MIB, TIME_LEFT, USAGE, drive_bytes, failure,
+                          progress_line, project_version, report, seconds_left)
 from harness import (mount_small_disk, needs_strace, read_text, sanitizer_settings, wait_for_text,
                      wait_until)
 
@@ -387,6 +389,21 @@ class PseudoTerminalTest(WorkFolder):
             self.assertNotIn("TIOCSTI", line)
             self.assertNotIn("FIONREAD", line)
 
+    @needs_strace
+    def test_one_system_call_per_record_while_the_line_is_drawn(self):
+        # On a terminal the line is drawn and the clock read between passes: nothing of it
+        # comes near a call per record.
+        trace = self.path("trace")
+        code, _, _, _ = self.run_on_pty(["w", "2"], wrapper=["strace", "-o", trace])
+        self.assertEqual(code, 0)
+        text = read_text(trace)
+        calls = [line for line in text.split("\n") if re.match(r"\w+\(", line)]
+        drive = re.search(r'open(?:at)?\([^"]*"w\.adf", [^)]*\) = (\d+)', text).group(1)
+        file_writes = [line for line in calls if line.startswith(f"write({drive},")]
+        self.assertEqual(len(file_writes), 2 * 16384)
+        self.assertTrue(all(line.endswith(", 64) = 64") for line in file_writes))
+        self.assertLess(len(calls) - len(file_writes), 2 * 1024, "more than a call per block")
+
     def test_dumb_terminal_gets_plain_lines_and_no_escape_byte(self):
         for term in (None, "", "dumb"):
             with self.subTest(term=term):
@@ -617,10 +634,8 @@ class TerminalScreenTest(WorkFolder):
 
 def progress_percent(row, file_name):
     """The percentage that a progress row shows, or None where the row is not one."""
-    opening = f"Making {file_name}: "
-    if not (row.startswith(opening) and row.endswith("%")):
-        return None
-    return int(row[len(opening):-1])
+    shown = progress_line(re.escape(file_name)).fullmatch(row)
+    return int(shown["percent"]) if shown else None
 
 
 class ProgressTest(WorkFolder):
@@ -663,9 +678,9 @@ class ProgressTest(WorkFolder):
 
         # The banner takes seven rows of 20 columns.
         def during(rows, cursor):
-            match = re.fullmatch(r"(Making abcdefgh?~: |)([0-9]{1,3})%", rows[7])
+            match = re.fullmatch(rf"(?:Making abcdefgh?~: )?{FIGURES}", rows[7])
             if match and cursor == (0, 7):
-                seen.append(int(match.group(2)))
+                seen.append(int(match["percent"]))
             return len(set(seen)) >= 2 or os.path.exists(rc)
 
         terminal.wait_for_screen(during, "the progress line", settle=False)
@@ -685,6 +700,65 @@ class ProgressTest(WorkFolder):
         self.assertEqual(text, "\n".join(BANNER) + "\n")
 
 
+def watch_figures(terminal, name, running, enough):
+    """Reads the pane while the fill of NAME.adf goes on, until enough(changes) holds or
+    running() no longer does; gives the changes of the time left that the progress line showed: the match of
+    each whole draw (the cursor back where the line begins) whose time left differs from the
+    one before."""
+    line = progress_line(rf"(?:{re.escape(name + '.adf')}|{re.escape(name[0])}[a-z.]*~)")
+    changes = []
+    deadline = time.monotonic() + LONG_FILL_SECONDS
+    while not enough(changes) and running() and time.monotonic() < deadline:
+        rows, (column, row) = terminal.snapshot()
+        shown = line.fullmatch(rows[row]) if column == 0 else None
+        left = seconds_left(shown)
+        if left is not None and (not changes or seconds_left(changes[-1]) != left):
+            changes.append(shown)
+        time.sleep(0.05)
+    return changes
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class RateTest(WorkFolder):
+    """Fills long enough for the progress line to give the rate and the time left: a link to
+    /dev/null, at the speed of the system's writes alone."""
+
+    def test_rate_and_a_decreasing_time_left_then_the_report_alone(self):
+        # At 40 columns a name of 40 letters is cut so that the time left still shows, and the
+        # rate is left out.
+        for columns, name in ((80, "big"), (40, "abcdefghijklmnopqrstuvwxyzabcdefghijklmn")):
+            with self.subTest(columns=columns):
+                self.fill_with_figures(columns, name)
+
+    def fill_with_figures(self, columns, name):
+        self.link_to_device(name + ".adf", "null")
+        terminal = Terminal(self, columns, 25)
+        rc = terminal.start(CLEAR, [name, "3000"])
+        changes = watch_figures(terminal, name, lambda: not os.path.exists(rc),
+                                lambda changes: len(changes) >= 3)
+        self.assertGreaterEqual(len(changes), 2, f"the time left was not seen to change: "
+                                f"{[c[0] for c in changes]}")
+        for change in changes:
+            self.assertLessEqual(len(change[0]), columns)
+            # Where the row has room for it, the rate comes before the time left.
+            self.assertEqual(change["rate"] is not None, columns == 80, change[0])
+        left = [seconds_left(change) for change in changes]
+        self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
+        self.assertEqual(terminal.exit_code(rc), 0)
+        rows, cursor = terminal.snapshot()
+        line = report(name + ".adf", "3000")
+        # The pane keeps no blank at a row's end.
+        wrapped = [line[i:i + columns].rstrip() for i in range(0, len(line), columns)]
+        at = rows.index(wrapped[0])
+        self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
+        self.assertEqual(set(rows[at + len(wrapped):]), {""}, rows)
+        # A line that fills its last row wraps, and its line end moves on a row more.
+        self.assertEqual(cursor, (0, at + len(line) // columns + 1))
+        self.assertTrue("".join(rows[:at]).endswith("MIT License."), rows)
+        terminal.tmux("kill-server")
+        os.remove(self.path(name + ".adf"))
+
+
 # Window sizes before and after a resize during the fill, and the lines printed before the run:
 # none from the top of a cleared screen, 30 to start from the bottom row.
 RESIZES = [
@@ -701,8 +775,9 @@ RESIZES = [
 # Widths that the window is narrowed to during the fill of a long name, and the progress line
 # drawn for each: the name cut so that the percentage (one to three digits) still shows.
 NARROWED = [
-    (40, r"Making abcdefghijklmnopqrstuvwxyz(ab?)?~: \d{1,3}%"),
-    (30, r"Making abcdefghijklmnop(qr?)?~: \d{1,3}%"),
+    (40, r"Making abcdefghijklmnopqrstuvwxyz(ab?)?~: \d{1,3}%"
+         r"|Making abcdefghijklmno(pq?)?~: \d{1,3}%, " + TIME_LEFT),
+    (30, r"Making abcdefghijklmnop(qr?)?~: \d{1,3}%|Making abcde(fg?)?~: \d{1,3}%, " + TIME_LEFT),
 ]
 
 
@@ -757,7 +832,7 @@ class ResizeTest(WorkFolder):
         terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
         terminal.rows = 25
-        terminal.wait_for_screen(lambda rows, _: any(r.startswith("Making") and r.endswith("%")
+        terminal.wait_for_screen(lambda rows, _: any(progress_line(r"big\.adf").fullmatch(r)
                                                      and len(r) <= 60 for r in rows),
                                  "the progress line at 60 columns", settle=False)
         terminal.tmux("send-keys", "-t", "t", "C-z")
@@ -979,6 +1054,32 @@ class InterruptTest(WorkFolder):
         terminal = self.start_fill()
         terminal.tmux("send-keys", "-t", "t", "C-c")
         self.assert_ended_by(terminal, "Interrupt", 130)
+
+    def wait_for_the_time_left(self, terminal):
+        """Waits until the progress line gives the time left, which makes it longer than the
+        failure line."""
+        tool = self.tool_pid(terminal)
+        changes = watch_figures(terminal, "big", lambda: os.path.exists(f"/proc/{tool}"),
+                                lambda changes: changes)
+        self.assertTrue(changes, "the time left never showed:\n" + "\n".join(terminal.screen()))
+        self.assertGreater(len(changes[0][0]), len(failure("big.adf", "Interrupt")))
+
+    def test_ctrl_c_late_in_the_fill(self):
+        terminal = self.start_fill()
+        self.wait_for_the_time_left(terminal)
+        terminal.tmux("send-keys", "-t", "t", "C-c")
+        self.assert_ended_by(terminal, "Interrupt", 130)
+
+    @unittest.skipUnless(shutil.which("prlimit"), "prlimit is not installed (util-linux)")
+    def test_failure_late_in_the_fill(self):
+        # The file-size limit, set on the running tool at the size that the file has reached,
+        # refuses the next write.
+        terminal = self.start_fill()
+        self.wait_for_the_time_left(terminal)
+        size = os.path.getsize(self.path("big.adf"))
+        subprocess.run(["prlimit", "--pid", str(self.tool_pid(terminal)), f"--fsize={size}"],
+                       check=True)
+        self.assert_ended_by(terminal, "File too large", 1)
 
     def test_signals_from_outside(self):
         for signal_number, reason in ((signal.SIGTERM, "Terminated"), (signal.SIGHUP, "Hangup")):

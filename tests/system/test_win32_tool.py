@@ -7,15 +7,16 @@ console back as the program left it."""
 
 import os
 import platform
-import re
 import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import BANNER, MIB, USAGE, drive_bytes, failure, project_version, report
+from expectations import (BANNER, MIB, USAGE, drive_bytes, failure, progress_line,
+                          project_version, report, seconds_left)
 from harness import mount_small_disk, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
@@ -477,7 +478,7 @@ class CmdPromptTest(WinePrefix):
         at = self.clear_screen(prompt)
         self.type("mkdrive.exe big 300")
         # The percentage changes faster than the screen settles: only a whole draw counts.
-        progress = re.compile(r"Making big\.adf: [0-9]{1,2}%")
+        progress = progress_line(r"big\.adf")
         rows = self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
                              settle=False)
         self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
@@ -485,6 +486,53 @@ class CmdPromptTest(WinePrefix):
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
+
+    def watch_time_left(self, prompt, row, enough):
+        """Reads the pane until the progress line on the row has changed its time left as
+        enough(changes) asks or cmd shows its prompt below it; gives the match of each whole
+        draw (the cursor back where the line begins) whose time left differs from the one
+        before."""
+        line = progress_line(r"big\.adf")
+        changes = []
+        deadline = time.monotonic() + 240
+        while not enough(changes) and time.monotonic() < deadline:
+            text = self.tmux("capture-pane", "-p", ";", "display", "-p", "#{cursor_x} #{cursor_y}")
+            *rows, cursor, _ = text.split("\n")
+            if prompt in rows[row + 1:]:
+                break
+            shown = line.fullmatch(rows[row]) if cursor == f"0 {row}" else None
+            left = seconds_left(shown)
+            if left is not None and (not changes or seconds_left(changes[-1]) != left):
+                changes.append(shown)
+            time.sleep(0.1)
+        return changes
+
+    def test_rate_and_a_decreasing_time_left_then_the_report_alone(self):
+        prompt = windows_path(self.dir) + ">"
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 600")
+        changes = self.watch_time_left(prompt, at + 5, lambda changes: len(changes) >= 3)
+        self.assertGreaterEqual(len(changes), 2, [change[0] for change in changes])
+        self.assertTrue(all(change["rate"] for change in changes), [c[0] for c in changes])
+        left = [seconds_left(change) for change in changes]
+        self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
+        rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 240)
+        self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "600"), "", prompt])
+
+    def test_ctrl_c_late_in_the_fill_leaves_nothing_of_the_line(self):
+        prompt = windows_path(self.dir) + ">"
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 4000")
+        changes = self.watch_time_left(prompt, at + 5, lambda changes: changes)
+        line = failure("big.adf", "Interrupt")
+        self.assertTrue(changes, "the time left never showed")
+        self.assertGreater(len(changes[0][0]), len(line))
+        self.tmux("send-keys", "C-c")
+        rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
+        self.assertEqual(rows[at:at + 6], [prompt + "mkdrive.exe big 4000", *BANNER, line])
+        self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
+                                        lambda names: "big.adf" not in names, 20),
+                             "big.adf was left")
 
     def test_text_comes_in_the_default_colours_after_color_1f(self):
         prompt = windows_path(self.dir) + ">"
@@ -503,7 +551,7 @@ class CmdPromptTest(WinePrefix):
         prompt = windows_path(self.dir) + ">"
         at = self.clear_screen(prompt)
         self.type("mkdrive.exe big 4000")
-        progress = re.compile(r"Making big\.adf: [0-9]{1,2}%")
+        progress = progress_line(r"big\.adf")
         self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
                       settle=False)
         self.tmux("send-keys", "C-c")

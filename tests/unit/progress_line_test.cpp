@@ -196,7 +196,8 @@ class NarrowRowTest : public ::testing::TestWithParam<NarrowRow> {};
 
 TEST_P(NarrowRowTest, ThePercentageAlwaysShows) {
   const NarrowRow& row = GetParam();
-  EXPECT_EQ(ProgressLine::line_for(TextField("work.adf"), row.percent, row.room).view(), row.line);
+  EXPECT_EQ(ProgressLine::line_for(TextField("work.adf"), row.percent, {}, row.room).view(),
+            row.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, NarrowRowTest,
@@ -252,7 +253,8 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
     console.end_line();
   }
   const TextField file_name(name + ".adf");
-  ProgressLine progress(console, file_name);
+  NoClock no_clock;
+  ProgressLine progress(console, file_name, 1, no_clock);
   ResizedRun run;
   for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
     if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||
