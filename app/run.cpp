@@ -94,10 +94,4 @@ int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& f
   return kExitMade;
 }
 
-int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption) {
-  NoClock no_clock;
-  return run_mkdrive(command_tail, screen, files, interruption, no_clock);
-}
-
 }  // namespace mkdrive

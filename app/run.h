@@ -23,8 +23,5 @@ inline constexpr int kExitAnswered = 0;
 // fill, for the progress line's rate and time left.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
                 Interruption& interruption, Clock& clock);
-// The same where no clock is read: the progress line keeps to the percentage.
-int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
-                Interruption& interruption);
 
 }  // namespace mkdrive

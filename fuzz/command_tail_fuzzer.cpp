@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/run.h"
 #include "app/text_field.h"
+#include "fake_clock.h"
 #include "fake_file_system.h"
 #include "fake_interruption.h"
 #include "fake_text_screen.h"
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mkdrive::testing::FakeFileSystem files;
   files.create_error = 2;
   mkdrive::testing::FakeInterruption never;
-  const int exit_code = mkdrive::run_mkdrive(tail, screen, files, never);
+  mkdrive::testing::FakeClock still;
+  const int exit_code = mkdrive::run_mkdrive(tail, screen, files, never, still);
   // Nothing is made where some of what was typed would be cut: the tail beyond 80 characters,
   // or ".adf" beyond the name; nor without a name.
   const bool tail_cut = tail.size() > 80 && tail.find('\0') >= 80;

@@ -16,10 +16,4 @@ class Clock {
   ~Clock() = default;
 };
 
-// For a run that keeps no time: the progress line shows the percentage alone.
-class NoClock final : public Clock {
- public:
-  std::uint32_t milliseconds() override { return 0; }
-};
-
 }  // namespace mkdrive

@@ -24,6 +24,12 @@ class NoInterruption final : public mkdrive::Interruption {
   const char* describe() override { return ""; }
 };
 
+// MKDRIVE.COM links no rate (app/fill_rate_untimed.cpp), so nothing reads its clock.
+class NoClock final : public mkdrive::Clock {
+ public:
+  std::uint32_t milliseconds() override { return 0; }
+};
+
 // The only question DOS users ask: "MKDRIVE /?".
 constexpr std::string_view kHelpTail(" /?", 3);
 // Kept short: every byte counts in a .COM program.
@@ -52,5 +58,6 @@ extern "C" [[gnu::used]] int dos_main() {
   }
   mkdrive::DosFileSystem files;
   NoInterruption never;
-  return mkdrive::run_mkdrive(tail, screen, files, never);
+  NoClock no_clock;
+  return mkdrive::run_mkdrive(tail, screen, files, never, no_clock);
 }

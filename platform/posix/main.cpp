@@ -40,14 +40,14 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   const mkdrive::ControllingTerminal terminal;
   mkdrive::FdOutput out(terminal.fd() >= 0 ? terminal.fd() : STDOUT_FILENO);
   mkdrive::PosixFileSystem files;
+  mkdrive::MonotonicClock clock;
   if (mkdrive::can_drive(terminal.fd())) {
     mkdrive::TerminalScreen screen(out, terminal.fd());
     BetweenPasses between_passes(screen, interruption);
-    mkdrive::MonotonicClock clock;
     return mkdrive::run_mkdrive(tail, screen, files, between_passes, clock);
   }
   mkdrive::PlainLineScreen screen(out);
-  return mkdrive::run_mkdrive(tail, screen, files, interruption);
+  return mkdrive::run_mkdrive(tail, screen, files, interruption, clock);
 }
 
 }  // namespace

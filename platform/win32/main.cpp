@@ -22,14 +22,14 @@ namespace {
 int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   const mkdrive::Console console;
   mkdrive::Win32FileSystem files;
+  mkdrive::TickClock clock;
   if (console.usable()) {
     mkdrive::ConsoleScreen screen(console.handle());
-    mkdrive::TickClock clock;
     return mkdrive::run_mkdrive(tail, screen, files, interruption, clock);
   }
   mkdrive::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
   mkdrive::PlainLineScreen screen(out);
-  return mkdrive::run_mkdrive(tail, screen, files, interruption);
+  return mkdrive::run_mkdrive(tail, screen, files, interruption, clock);
 }
 
 }  // namespace

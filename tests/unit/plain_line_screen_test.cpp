@@ -6,6 +6,7 @@
 
 #include "app/run.h"
 #include "console/console_writer.h"
+#include "fake_clock.h"
 #include "fake_file_system.h"
 #include "fake_interruption.h"
 
@@ -73,7 +74,8 @@ TEST(PlainLineScreenTest, RunCarriesNoProgress) {
   PlainLineScreen screen(out);
   testing::FakeFileSystem files;
   testing::FakeInterruption never;
-  ASSERT_EQ(run_mkdrive(" work 1", screen, files, never), 0);
+  testing::FakeClock still;
+  ASSERT_EQ(run_mkdrive(" work 1", screen, files, never, still), 0);
   EXPECT_EQ(out.text,
             "\n\nMake a hard driver file for Korvan 1.0\n"
             "Copyright (C) 2026 the mkdrive authors. MIT License.\n"

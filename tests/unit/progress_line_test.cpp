@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "app/run.h"
 #include "case_name.h"
+#include "fake_clock.h"
 #include "fake_file_system.h"
 #include "fake_interruption.h"
 #include "fake_text_screen.h"
@@ -18,6 +19,7 @@
 namespace mkdrive {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeFileSystem;
 using testing::FakeInterruption;
 using testing::FakeTextScreen;
@@ -79,7 +81,8 @@ struct EndedRun {
     files.write_error = ending.failing_write != 0 ? 28 : 0;
     files.close_error = ending.close_error;
     FakeInterruption never;
-    exit_code = run_mkdrive(ending.tail, screen, files, never);
+    FakeClock still;
+    exit_code = run_mkdrive(ending.tail, screen, files, never, still);
   }
 
   std::vector<FakeTextScreen::Frame> progress_frames() const {
@@ -170,7 +173,8 @@ TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
   FakeTextScreen screen({80, 25}, {0, 0});
   FakeFileSystem files;
   FakeInterruption never;
-  ASSERT_EQ(run_mkdrive(" " + name + " 1", screen, files, never), 0);
+  FakeClock still;
+  ASSERT_EQ(run_mkdrive(" " + name + " 1", screen, files, never, still), 0);
   std::vector<std::string> rows;
   for (const FakeTextScreen::Frame& frame : screen.frames) {
     if (frame.row.rfind("Making", 0) == 0) {
@@ -253,8 +257,8 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
     console.end_line();
   }
   const TextField file_name(name + ".adf");
-  NoClock no_clock;
-  ProgressLine progress(console, file_name, 1, no_clock);
+  FakeClock still;
+  ProgressLine progress(console, file_name, 1, still);
   ResizedRun run;
   for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
     if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||

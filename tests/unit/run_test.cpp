@@ -5,6 +5,7 @@
 #include <string>
 
 #include "case_name.h"
+#include "fake_clock.h"
 #include "fake_file_system.h"
 #include "fake_interruption.h"
 #include "fake_text_screen.h"
@@ -12,6 +13,7 @@
 namespace mkdrive {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeFileSystem;
 using testing::FakeInterruption;
 using testing::FakeTextScreen;
@@ -31,7 +33,8 @@ struct ToolRun {
       set_up(files);
     }
     FakeInterruption never;
-    exit_code = run_mkdrive(tail, screen, files, never);
+    FakeClock still;
+    exit_code = run_mkdrive(tail, screen, files, never, still);
   }
 };
 
@@ -369,7 +372,8 @@ TEST(RunTest, StartsAtTheCursorAndScrollsFromTheBottomRow) {
   screen.fill_row(10, std::string(39, '>') + " ");
   FakeFileSystem files;
   FakeInterruption never;
-  ASSERT_EQ(run_mkdrive(" work 1", screen, files, never), 0);
+  FakeClock still;
+  ASSERT_EQ(run_mkdrive(" work 1", screen, files, never, still), 0);
   EXPECT_EQ(screen.row(10), std::string(39, '>'));
   EXPECT_EQ(screen.row(11), "");
   ToolRun middle(" work 1", {40, 10});
@@ -391,7 +395,8 @@ struct InterruptedRun {
 
   explicit InterruptedRun(int asks_before_set) {
     FakeInterruption interruption(asks_before_set);
-    exit_code = run_mkdrive(" work 1", screen, files, interruption);
+    FakeClock still;
+    exit_code = run_mkdrive(" work 1", screen, files, interruption, still);
   }
 };
 

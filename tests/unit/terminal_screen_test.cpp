@@ -17,6 +17,7 @@
 
 #include "app/run.h"
 #include "case_name.h"
+#include "fake_clock.h"
 #include "fake_file_system.h"
 #include "fake_interruption.h"
 #include "fake_text_screen.h"
@@ -24,6 +25,7 @@
 namespace mkdrive {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeFileSystem;
 using testing::FakeInterruption;
 using testing::FakeTextScreen;
@@ -200,13 +202,14 @@ TEST_P(TerminalScreenTest, ShowsWhatTheScreenWouldShow) {
   ModelOutput out(model);
   FakeFileSystem terminal_files;
   FakeInterruption never;
+  FakeClock still;
   PseudoTerminal terminal(c.size);
   {
     TerminalScreen terminal_screen(out, terminal.tty());
-    run_mkdrive(c.tail, terminal_screen, terminal_files, never);
+    run_mkdrive(c.tail, terminal_screen, terminal_files, never, still);
   }
   FakeFileSystem screen_files;
-  run_mkdrive(c.tail, screen, screen_files, never);
+  run_mkdrive(c.tail, screen, screen_files, never, still);
 
   std::vector<std::string> expected;
   for (int row = 0; row < size.rows; ++row) {
@@ -256,9 +259,10 @@ TEST(TerminalScreenBytesTest, AOneMebibyteRunSendsFewBytes) {
   ModelOutput out(model);
   FakeFileSystem files;
   FakeInterruption never;
+  FakeClock still;
   {
     TerminalScreen screen(out, terminal.tty());
-    run_mkdrive(" work 1", screen, files, never);
+    run_mkdrive(" work 1", screen, files, never, still);
   }
   std::printf("bytes sent for a 1 MiB run on 80 x 25: %zu\n", out.sent.size());
   EXPECT_LE(out.sent.size(), 931u);

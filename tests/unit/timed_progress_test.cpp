@@ -236,13 +236,14 @@ TEST(TimedRunTest, AFailureLateInALongFillLeavesNothingOfTheLine) {
   EXPECT_EQ(run.screen.row(5), "");
 }
 
-// A fill shorter than 2 s draws what a run without a clock draws, frame for frame.
+// A fill shorter than 2 s draws what a run on a clock that stands still draws, frame for frame.
 TEST(TimedRunTest, AFillUnderTwoSecondsDrawsAsARunWithoutAClock) {
   const ClockedRun timed(" work 1", 1);
   FakeTextScreen screen({80, 25}, {});
   FakeFileSystem files;
   FakeInterruption never;
-  EXPECT_EQ(run_mkdrive(" work 1", screen, files, never), 0);
+  FakeClock still;
+  EXPECT_EQ(run_mkdrive(" work 1", screen, files, never, still), 0);
   ASSERT_EQ(timed.screen.frames.size(), screen.frames.size());
   for (std::size_t frame = 0; frame < screen.frames.size(); ++frame) {
     EXPECT_EQ(timed.screen.frames[frame].row, screen.frames[frame].row);
