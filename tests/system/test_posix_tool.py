@@ -548,6 +548,13 @@ class Terminal:
         return tuple((rows + [""] * self.rows)[:self.rows]), (int(x), int(y))
 
 
+def report_rows(name, size, columns):
+    """The rows of a pane that show the report wrapped at its width: it keeps no blank at a
+    row's end."""
+    line = report(name + ".adf", size)
+    return [line[i:i + columns].rstrip() for i in range(0, len(line), columns)]
+
+
 # Runs in a tmux pane from where the setup left the cursor: (name, the pane's columns and rows,
 # the setup printed before the run, the command line, the terminal's mode set with stty before
 # it, the exit code, the whole screen afterwards and the cursor). Every text begins at column 0
@@ -746,14 +753,12 @@ class RateTest(WorkFolder):
         self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
         self.assertEqual(terminal.exit_code(rc), 0)
         rows, cursor = terminal.snapshot()
-        line = report(name + ".adf", "3000")
-        # The pane keeps no blank at a row's end.
-        wrapped = [line[i:i + columns].rstrip() for i in range(0, len(line), columns)]
+        wrapped = report_rows(name, "3000", columns)
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
         self.assertEqual(set(rows[at + len(wrapped):]), {""}, rows)
         # A line that fills its last row wraps, and its line end moves on a row more.
-        self.assertEqual(cursor, (0, at + len(line) // columns + 1))
+        self.assertEqual(cursor, (0, at + len(report(name + ".adf", "3000")) // columns + 1))
         self.assertTrue("".join(rows[:at]).endswith("MIT License."), rows)
         terminal.tmux("kill-server")
         os.remove(self.path(name + ".adf"))
@@ -875,8 +880,7 @@ class ResizeTest(WorkFolder):
         self.assertEqual(set(rows[at + 1:]), {""}, rows)
         self.assertEqual(terminal.exit_code(rc), 0)
         rows, _ = terminal.snapshot()
-        line = report(name + ".adf", "4000")
-        wrapped = [line[i:i + width].rstrip() for i in range(0, len(line), width)]
+        wrapped = report_rows(name, "4000", width)
         at = rows.index(wrapped[0])
         self.assertEqual(list(rows[at:at + len(wrapped)]), wrapped)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
