@@ -113,9 +113,14 @@ class Win32ToolTest(WineFolder):
                               capture_output=True, stdin=subprocess.DEVNULL,
                               start_new_session=True, timeout=120)
 
+    def assert_exit(self, result, code, *about):
+        # What the tool and wine printed, where wine itself may have said why nothing ran.
+        self.assertEqual(result.returncode, code,
+                         f"{' '.join(about)}\nout: {result.stdout!r}\nerr: {result.stderr!r}")
+
     def test_makes_exact_drive_file(self):
         result = self.run_without_console("work", "1")
-        self.assertEqual(result.returncode, 0)
+        self.assert_exit(result, 0)
         self.assertEqual(result.stdout.decode().split("\n"),
                          BANNER + [report("work.adf", "1"), ""])
         with open(self.path("work.adf"), "rb") as drive:
@@ -125,7 +130,7 @@ class Win32ToolTest(WineFolder):
         disk = self.path("disk")
         mount_small_disk(self, disk, 300 * 1024)
         result = self.run_without_console("disk/x", "1")
-        self.assertEqual(result.returncode, 1)
+        self.assert_exit(result, 1)
         self.assertEqual(result.stdout.decode().split("\n")[4],
                          failure("disk/x.adf", "Disk full"))
         self.assertEqual(os.listdir(disk), [])
@@ -137,7 +142,7 @@ class Win32ToolTest(WineFolder):
         mount_small_disk(self, disk, 300 * 1024)
         os.symlink("disk/real.adf", self.path("link.adf"))
         result = self.run_without_console("link", "1")
-        self.assertEqual(result.returncode, 1)
+        self.assert_exit(result, 1)
         self.assertEqual(result.stdout.decode().split("\n")[4], failure("link.adf", "Disk full"))
         self.assertEqual(os.readlink(self.path("link.adf")), "disk/real.adf")
         self.assertEqual(os.listdir(disk), [])
@@ -179,7 +184,7 @@ class Win32ToolTest(WineFolder):
         for name in ("café", "диск", "磁盘"):
             with self.subTest(name=name):
                 result = self.run_without_console(name, "1")
-                self.assertEqual(result.returncode, 0)
+                self.assert_exit(result, 0)
                 shown = name.encode().decode("cp437") + ".adf"
                 self.assertEqual(result.stdout.decode().split("\n")[4], report(shown, "1"))
                 self.assertEqual(self.files(), [name + ".adf"])
@@ -191,14 +196,15 @@ class Win32ToolTest(WineFolder):
         self.make_there(folder, link)
         # Standard output goes to a file: a wine server that the run starts would hold a pipe
         # open for the seconds that it stays after the run.
-        with open(self.path("out"), "wb") as out:
+        with open(self.path("out"), "wb") as out, open(self.path("err"), "wb") as err:
             result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
-                                    env=self.env, stdout=out, stderr=subprocess.DEVNULL,
+                                    env=self.env, stdout=out, stderr=err,
                                     stdin=subprocess.DEVNULL, start_new_session=True,
                                     timeout=120)
-        with open(self.path("out"), "rb") as out:
-            shown = out.read().decode()
-        self.assertEqual(result.returncode, outcome.code, shown)
+        with open(self.path("out"), "rb") as out, open(self.path("err"), "rb") as err:
+            shown, said = out.read().decode(), err.read()
+        os.remove(self.path("err"))
+        self.assertEqual(result.returncode, outcome.code, f"{shown}\nerr: {said!r}")
         self.assertEqual(shown.split("\n"),
                          BANNER + [outcome.last] + [""] * lines_shown(outcome.last))
         self.assert_left(outcome, folder, link)
@@ -206,7 +212,7 @@ class Win32ToolTest(WineFolder):
     def test_help_and_version_on_standard_output(self):
         for word in ("/?", "--help"):
             result = self.run_without_console(word)
-            self.assertEqual(result.returncode, 0, word)
+            self.assert_exit(result, 0, word)
             lines = result.stdout.decode().split("\r\n")
             self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
             self.assertEqual(lines[-2:], ["More in README.TXT beside mkdrive.exe.", ""])
