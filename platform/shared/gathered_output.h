@@ -23,6 +23,9 @@ class GatheredOutput : public ByteOutput {
   }
 
   void flush() final {
+    if (used_ == 0) {
+      return;
+    }
     send({buffer_.data(), used_});
     used_ = 0;
   }

@@ -7,6 +7,8 @@ import subprocess
 import time
 import unittest
 
+from expectations import MIB
+
 
 def read_text(path):
     with open(path) as f:
@@ -80,3 +82,15 @@ def wait_for_text(path, seconds):
     """Waits until the file at path holds some text and gives it; None when the time is up."""
     return wait_until(lambda: read_text(path) if os.path.exists(path) else "",
                       lambda text: text.strip(), seconds)
+
+
+def replace_during_fill(test, seconds):
+    """Once the fill of big.adf in the test's folder has written a MiB, renames the file to
+    moved.adf and puts a file of the user's, holding "the user's", under its name."""
+    drive = test.path("big.adf")
+    written = wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive) else 0,
+                         lambda size: size > MIB, seconds, settle=False)
+    test.assertIsNotNone(written, "the fill never wrote a MiB")
+    os.rename(drive, test.path("moved.adf"))
+    with open(drive, "wb") as other:
+        other.write(b"the user's")

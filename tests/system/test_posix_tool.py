@@ -20,8 +20,8 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, FIGURES, MIB, TIME_LEFT, USAGE, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
-from harness import (mount_small_disk, needs_strace, read_text, sanitizer_settings, wait_for_text,
-                     wait_until)
+from harness import (mount_small_disk, needs_strace, read_text, replace_during_fill,
+                     sanitizer_settings, wait_for_text, wait_until)
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
@@ -246,19 +246,14 @@ class FaultTest(WorkFolder):
         tool = subprocess.Popen([TOOL, "big", "4000"], cwd=self.dir, stdout=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(tool.kill)
-        drive = self.path("big.adf")
-        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
-                                        else 0, lambda size: size > MIB, 30, settle=False))
-        os.rename(drive, self.path("moved.adf"))
-        with open(drive, "wb") as other:
-            other.write(b"the user's")
+        replace_during_fill(self, 30)
         tool.send_signal(signal.SIGTERM)
         shown, _ = tool.communicate(timeout=60)
         self.assertEqual(tool.returncode, -signal.SIGTERM)
         self.assertEqual(shown.decode().split("\n")[4], failure("big.adf", "Terminated"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["big.adf", "moved.adf"])
         self.assertEqual(os.path.getsize(self.path("moved.adf")), 0)
-        with open(drive, "rb") as other:
+        with open(self.path("big.adf"), "rb") as other:
             self.assertEqual(other.read(), b"the user's")
 
     def test_file_size_limit(self):

@@ -15,9 +15,9 @@ import time
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, MIB, USAGE, drive_bytes, failure, progress_line,
+from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line,
                           project_version, report, seconds_left)
-from harness import mount_small_disk, wait_for_text, wait_until
+from harness import mount_small_disk, replace_during_fill, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -156,19 +156,14 @@ class Win32ToolTest(WineFolder):
                                     stdout=out, stderr=subprocess.DEVNULL,
                                     stdin=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(tool.kill)
-        drive = self.path("big.adf")
-        self.assertIsNotNone(wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive)
-                                        else 0, lambda size: size > MIB, 60, settle=False))
-        os.rename(drive, self.path("moved.adf"))
-        with open(drive, "wb") as other:
-            other.write(b"the user's")
+        replace_during_fill(self, 60)
         # Wine gives SIGINT to the program as Ctrl-C.
         tool.send_signal(signal.SIGINT)
         self.assertEqual(tool.wait(timeout=60), 130)
         with open(self.path("out"), "rb") as out:
             self.assertEqual(out.read().decode().split("\n")[4], failure("big.adf", "Interrupt"))
         self.assertEqual(set(self.files()) - {"moved.adf"}, {"big.adf"})
-        with open(drive, "rb") as other:
+        with open(self.path("big.adf"), "rb") as other:
             self.assertEqual(other.read(), b"the user's")
 
     def test_closed_window_waits_for_the_cleanup(self):
