@@ -339,7 +339,12 @@ class Win32ConsoleTest(WineFolder):
         (column, row), rows = seen
         self.assertEqual(column, 0)
         self.assertEqual(rows[:row], BANNER[:3] + banner_end, rows)
-        self.assertRegex(rows[row], r"^Making abcdefghijklmnopqrstuvwxyzab~: \d{1,2}%$")
+        # Cut for 40 columns, as for a run at that width from the start: after two seconds the
+        # time left takes room from the name too.
+        line = rows[row]
+        self.assertIsNotNone(progress_line("[a-z]+~").fullmatch(line), line)
+        figures = line[line.index(": ") + 2:]
+        self.assertEqual(line, f"Making {name[:40 - len('Making : ~') - len(figures)]}~: {figures}")
         self.assertEqual(set(rows[row + 1:]), {""}, rows)
         self.assertEqual((code, self.files()), (130, []))
 
