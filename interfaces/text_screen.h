@@ -39,7 +39,8 @@ class TextScreen {
   // given back after a stop: size() and read_cursor() then give the size and the cursor anew.
   virtual bool take_resize() { return false; }
   // Blanks everything from the position to the end of the screen; the cursor is left there.
-  virtual void clear_below(CursorPosition from) { set_cursor(from); }
+  // Asked only once take_resize() was true.
+  virtual void clear_below(CursorPosition from) = 0;
 
  protected:
   ~TextScreen() = default;
