@@ -44,7 +44,6 @@ void append_time_left(TextField& text, std::uint32_t seconds) {
 
 TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
                                  const FillEstimate& estimate, std::size_t room) {
-  // What stands before the name and after it.
   constexpr std::string_view kMaking = "Making "sv;
   constexpr std::string_view kAfterName = ": "sv;
   constexpr std::size_t kWords = kMaking.size() + kAfterName.size();
