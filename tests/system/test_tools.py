@@ -561,7 +561,7 @@ endif()
         result = self.run_check(failing=False, extra="add_test(NAME sleeper COMMAND sleep 4)\n")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertRegex(result.stdout, r"\n   \d of 7 entries done, 0 failed, after \d+ s; "
-                                        r"running: (\S+ )*sleeper\n")
+                                        r"running: (.+, )?sleeper(, .+)?\n")
         # On a terminal, one line kept up to date, cleared before the summary.
         del self.env["PROGRESS_SECONDS"]
         result = self.run_check(failing=False, terminal=True)
