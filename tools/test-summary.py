@@ -57,9 +57,8 @@ def summary(folder):
         skip = entry.find("skipped")
         if status == "run":
             passed.append(name)
-        elif status == "disabled":
-            skipped.append((name, "skipped: CTest has it disabled"))
-        elif status == "notrun" and skip is not None and SKIP_MESSAGES.match(skip.get("message")):
+        elif status == "notrun" and skip is not None and SKIP_MESSAGES.match(
+                skip.get("message", "")):
             skipped.append((name, entry.findtext("system-out") or ""))
         else:
             failed.append(name)

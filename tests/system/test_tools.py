@@ -570,6 +570,17 @@ endif()
                       result.stdout)
         self.assertNotIn("running:", result.stdout)
 
+    def test_an_entry_that_cannot_start_fails_and_a_skip_without_a_reason_says_so(self):
+        # CTest's report files both under "notrun": only its message tells them apart.
+        result = self.run_check(failing=False, extra="""add_test(NAME ghost COMMAND /nonexistent)
+add_test(NAME quiet COMMAND sh -c "exit 77")
+set_tests_properties(quiet PROPERTIES SKIP_RETURN_CODE 77)
+""")
+        self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("   quiet: skipped as a whole: it gave no reason\n   ghost: failed\n",
+                      result.stdout)
+        self.assertIn("5 skipped in part or whole, 1 failed\n", result.stdout)
+
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
