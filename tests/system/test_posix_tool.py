@@ -38,9 +38,9 @@ def run_without_terminal(args, cwd, **kwargs):
                           stdin=subprocess.DEVNULL, timeout=120, **kwargs)
 
 
-# The devices that runs write into, by their numbers. Each is a node of the test's own folder:
-# a fault in taking back what a run made could delete whatever the tool is given, and the tests
-# run as root.
+# The devices that runs write into, by their numbers. As root, each is a node of the test's own
+# folder: a fault in taking back what a run made could delete whatever the tool is given. A user
+# who is not root cannot remove or change the machine's (/dev is root's), so there they serve.
 DEVICES = {"null": (1, 3), "full": (1, 7)}
 
 
@@ -53,24 +53,20 @@ class WorkFolder(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def link_to_device(self, name, device):
-        """Makes the link name to the folder's own node of the device ("null" for long fills
-        that need no disk), made first where it is not there; skips the test where this user
-        cannot make one."""
+        """Makes the link name to the folder's own entry for the device ("null" for long fills
+        that need no disk), made first where it is not there: a node of its own for root, a
+        link to the machine's device for another user."""
         node = self.path(device)
-        if not os.path.exists(node):
-            if os.statvfs(self.dir).f_flag & os.ST_NODEV:
+        if not os.path.lexists(node):
+            major, minor = DEVICES[device]
+            if os.geteuid() != 0:
+                os.symlink(f"/dev/{device}", node)
+            elif os.statvfs(self.dir).f_flag & os.ST_NODEV:
                 self.skipTest("the tests' folder is on a file system mounted nodev, where no "
                               "device node opens")
-            major, minor = DEVICES[device]
-            if os.geteuid() == 0:
-                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
-            elif (shutil.which("sudo") and
-                  not subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode):
-                subprocess.run(["sudo", "-n", "mknod", "-m", "666", node, "c", str(major),
-                                str(minor)], check=True)
             else:
-                self.skipTest(f"making a {device} device of the test's own needs root: run the "
-                              "tests as root or with password-less sudo")
+                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+            self.assertEqual(os.stat(node).st_rdev, os.makedev(major, minor), node)
         os.symlink(device, self.path(name))
 
     def run_tool(self, *args, **kwargs):
@@ -228,7 +224,7 @@ class FaultTest(WorkFolder):
         self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
         self.assertEqual(sorted(os.listdir(self.dir)), ["full", "full.adf"])
         self.assertEqual(os.readlink(self.path("full.adf")), "full")
-        device = os.lstat(self.path("full"))
+        device = os.stat(self.path("full"))
         self.assertTrue(stat.S_ISCHR(device.st_mode))
         self.assertEqual(device.st_rdev, os.makedev(*DEVICES["full"]))
 
