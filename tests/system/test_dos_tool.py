@@ -411,7 +411,8 @@ class StartUpCodeTest(unittest.TestCase):
         return found
 
     def test_the_check_and_the_refusal_run_on_an_8086(self):
-        for start, stop in (("_start", "_unpack"), ("_refuse_before_386", "_needs_386")):
+        # The refusal follows the check, before the unpacking.
+        for start, stop in (("_start", "_unpack"),):
             for code, text in self.instructions(start, stop):
                 with self.subTest(instruction=" ".join(text)):
                     self.assertIn(text[0], self.ALLOWED)
