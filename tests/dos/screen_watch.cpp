@@ -1,16 +1,21 @@
 // WATCH.COM: watches one row of the text screen while other programs run, so that tests on the
 // host can read what a program showed before it ended. Run once, it stays resident, hooked to
-// the timer's tick (interrupt 1Ch, about 18.2 times a second), and at each tick where the row
-// differs from what it last kept, keeps the BIOS tick count and the row's 80 characters. Run
-// again, it unhooks the resident copy and saves what it kept as WATCH.BIN: the number of
-// entries, a word, then each entry, the tick count (4 bytes) and the characters.
+// the timer's tick (interrupt 1Ch, about 18.2 times a second), and keeps each row that differs
+// from the one it kept last: the BIOS tick count when it came and its 80 characters. A row is
+// kept once two ticks in a row have found it, so that a row caught while a program was writing
+// it, half old and half new, is not. Run again, it waits three ticks, unhooks the resident copy
+// and saves what it kept as WATCH.BIN: the number of entries, a word, then each entry, the tick
+// count (4 bytes) and the characters.
 //
 // The interrupt calls nothing of DOS, which may be in the middle of a call of its own; it only
 // copies memory, on the stack of whatever it interrupted.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/dos/bios_tick_clock.h"
 #include "platform/dos/dos_file_system.h"
+#include "tests/dos/timer_hook.h"
 
 // The row under the tool's four-line banner on a cleared screen, where its progress line stands.
 #define WATCH_ROW_OFFSET 640
@@ -21,14 +26,19 @@
 
 extern "C" {
 // Laid out one after the other, as the interrupt below and the copy that saves them see them.
-struct [[gnu::packed]] Watched {
+struct Watched {
   std::uint16_t signature;
-  std::uint16_t previous_offset;
-  std::uint16_t previous_segment;
+  mkdrive::Vector previous;
   std::uint16_t count;
+  // The row as the last tick found it, and as this one does.
+  char pending[WATCH_ENTRY_BYTES];
+  char found[WATCH_ENTRY_BYTES];
   char entries[WATCH_ENTRIES][WATCH_ENTRY_BYTES];
 };
 [[gnu::used]] Watched watched;
+static_assert(offsetof(Watched, previous) == 2 && offsetof(Watched, count) == 6 &&
+              offsetof(Watched, pending) == 8 && offsetof(Watched, found) == 92 &&
+              offsetof(Watched, entries) == 176);
 void watch_tick();
 }
 
@@ -48,11 +58,7 @@ watch_tick:
     push %es
     push %cs
     pop %es
-    mov %cs:watched+6, %di
-    cmp $)" WATCH_STRING(WATCH_ENTRIES) R"(, %di
-    jae 2f
-    imul $)" WATCH_STRING(WATCH_ENTRY_BYTES) R"(, %di, %di
-    add $watched+8, %di
+    mov $watched+92, %di         # the row found now, with the tick count
     mov $0x40, %ax
     mov %ax, %ds
     mov 0x6C, %ax
@@ -68,14 +74,34 @@ watch_tick:
     loop 1b
     push %cs
     pop %ds
-    cmpw $0, watched+6
-    je 3f
-    lea -80(%di), %si            # the row just kept, against the one kept before it
-    sub $80 + )" WATCH_STRING(WATCH_ENTRY_BYTES) R"(, %di
+    mov $watched+92+4, %si
+    mov $watched+8+4, %di
     mov $80, %cx
     repe cmpsb
-    je 2f
-3:  incw watched+6
+    jne 4f                       # not what the last tick found: pending
+    mov watched+6, %di
+    cmp $)" WATCH_STRING(WATCH_ENTRIES) R"(, %di
+    jae 2f
+    test %di, %di
+    jz 3f
+    imul $)" WATCH_STRING(WATCH_ENTRY_BYTES) R"(, %di, %di
+    add $watched+176-)" WATCH_STRING(WATCH_ENTRY_BYTES) R"(+4, %di
+    mov $watched+8+4, %si
+    mov $80, %cx
+    repe cmpsb
+    je 2f                        # kept already
+3:  mov watched+6, %di
+    imul $)" WATCH_STRING(WATCH_ENTRY_BYTES) R"(, %di, %di
+    add $watched+176, %di
+    mov $watched+8, %si
+    mov $)" WATCH_STRING(WATCH_ENTRY_BYTES) R"(, %cx
+    rep movsb
+    incw watched+6
+    jmp 2f
+4:  mov $watched+92, %si
+    mov $watched+8, %di
+    mov $)" WATCH_STRING(WATCH_ENTRY_BYTES) R"(, %cx
+    rep movsb
 2:  pop %es
     pop %ds
     pop %di
@@ -87,36 +113,6 @@ watch_tick:
 )");
 
 namespace {
-
-struct Vector {
-  std::uint16_t offset;
-  std::uint16_t segment;
-};
-
-Vector timer_vector() {
-  std::uint16_t offset;
-  std::uint16_t segment;
-  asm volatile(
-      "pushw %%es\n\t"
-      "int $0x21\n\t"
-      "movw %%es, %%ax\n\t"
-      "popw %%es"
-      : "=a"(segment), "=b"(offset)
-      : "a"(0x351C)
-      : "cc");
-  return {offset, segment};
-}
-
-void set_timer_vector(Vector vector) {
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %%cx, %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
-      :
-      : "a"(0x251C), "c"(vector.segment), "d"(vector.offset)
-      : "cc", "memory");
-}
 
 // Copies what the resident copy kept, at the same offsets of its own segment, into this one.
 void copy_from(std::uint16_t segment) {
@@ -133,19 +129,13 @@ void copy_from(std::uint16_t segment) {
       : "memory");
 }
 
-std::uint16_t offset_of_tick() {
-  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&watch_tick));
-}
-
 }  // namespace
-
-extern "C" char __bss_end[];
 
 // Called from the start-up code alone, which link-time optimisation cannot see.
 extern "C" [[gnu::used]] int dos_main() {
-  const Vector vector = timer_vector();
+  const mkdrive::Vector vector = mkdrive::timer_vector();
   std::uint16_t resident_signature = 0;
-  if (vector.offset == offset_of_tick()) {
+  if (vector.offset == static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(watch_tick))) {
     asm volatile("pushw %%ds\n\tmovw %%ax, %%ds\n\tmovw (%%bx), %%ax\n\tpopw %%ds"
                  : "=a"(resident_signature)
                  : "a"(vector.segment), "b"(&watched.signature)
@@ -153,26 +143,27 @@ extern "C" [[gnu::used]] int dos_main() {
   }
   if (resident_signature != kSignature) {
     watched.signature = kSignature;
-    watched.previous_offset = vector.offset;
-    watched.previous_segment = vector.segment;
-    std::uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    set_timer_vector({offset_of_tick(), segment});
-    // Stays resident up to the end of what it keeps, with return code 0.
-    const auto paragraphs =
-        static_cast<std::uint16_t>((reinterpret_cast<std::uintptr_t>(__bss_end) + 15) / 16);
-    asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
-    __builtin_unreachable();
+    mkdrive::hook_timer(watch_tick, watched.previous);
+    mkdrive::stay_resident();
+  }
+  // Three ticks more, so that the row as the last program left it is kept too.
+  mkdrive::BiosTickClock clock;
+  for (int ticks = 0; ticks < 3; ++ticks) {
+    const std::uint32_t now = clock.milliseconds();
+    while (clock.milliseconds() == now) {
+    }
   }
   copy_from(vector.segment);
-  set_timer_vector({watched.previous_offset, watched.previous_segment});
+  mkdrive::set_timer_vector(watched.previous);
   mkdrive::DosFileSystem files;
   const mkdrive::CreateAnswer file = files.create("WATCH.BIN");
   if (file.error != 0) {
     return 1;
   }
-  const auto bytes = static_cast<std::uint16_t>(2 + watched.count * WATCH_ENTRY_BYTES);
-  const mkdrive::WriteAnswer written =
-      files.write(file.handle, reinterpret_cast<const char*>(&watched.count), bytes);
-  return files.close(file.handle) != 0 || written.count_written != bytes;
+  const auto bytes = static_cast<std::uint16_t>(watched.count * WATCH_ENTRY_BYTES);
+  const bool written =
+      files.write(file.handle, reinterpret_cast<const char*>(&watched.count), 2).count_written ==
+          2 &&
+      files.write(file.handle, watched.entries[0], bytes).count_written == bytes;
+  return files.close(file.handle) != 0 || !written;
 }
