@@ -75,6 +75,7 @@ std::size_t match_length(const Bytes& data, std::size_t at, std::size_t offset) 
 // are taken further. Every new offset is tried from the cheapest way alone, since what follows
 // it does not depend on how the position was reached.
 constexpr std::size_t kWaysKept = 64;
+constexpr std::size_t kShortCopy = 16;
 
 struct Step {
   std::uint32_t previous;
@@ -92,7 +93,13 @@ std::vector<Token> parse(const Bytes& data) {
   const std::size_t size = data.size();
   std::vector<std::unordered_map<std::size_t, Way>> ways(size + 1);
   std::vector<Step> steps{{0, {Kind::kRepeat, 0, 0}}};
+  // The cheapest way found so far to each position that ends with a copy, after which literals
+  // may come.
+  std::vector<std::uint64_t> after_copy(size + 1, ~std::uint64_t{0} >> 1);
   auto offer = [&](std::size_t to, std::uint32_t from, const Token& token, std::uint64_t bits) {
+    if (token.kind != Kind::kLiterals) {
+      after_copy[to] = std::min(after_copy[to], bits);
+    }
     const std::size_t key = token.offset * 2 + (token.kind == Kind::kLiterals ? 1 : 0);
     auto [way, added] = ways[to].try_emplace(key, Way{bits, from, token});
     if (!added && bits < way->second.bits) {
@@ -132,25 +139,40 @@ std::vector<Token> parse(const Bytes& data) {
         steps.push_back({way.previous, way.token});
       }
       const std::size_t offset = way.token.offset;
+      if (i == 0) {
+        // Every offset, for the repeats after it, with its short lengths; a long length only
+        // from the nearest offset that reaches it, as a farther one costs as much or more, and
+        // each offset's longest.
+        std::size_t reach = 0;
+        for (std::size_t new_offset = 1; new_offset <= at && at + 1 < size; ++new_offset) {
+          if (data[at - new_offset] != data[at] || data[at + 1 - new_offset] != data[at + 1]) {
+            continue;
+          }
+          const std::size_t longest = match_length(data, at, new_offset);
+          for (std::size_t n = 2; n <= longest; ++n) {
+            if (n <= kShortCopy || n > reach || n == longest) {
+              offer(at + n, step, {Kind::kNewOffset, new_offset, n},
+                    way.bits + 1 + offset_bits(new_offset) + gamma_bits(n - 1));
+            }
+          }
+          reach = std::max(reach, longest);
+        }
+      }
       if (!way.after_literals()) {
-        // Long runs of literals from the cheapest way alone: they are rare in code.
+        // Long runs of literals from the cheapest way alone, and only while no copy reaches
+        // their end for less than a run from there would cost: they are rare in code.
         const std::size_t longest = std::min(size - at, i == 0 ? size : std::size_t{64});
         for (std::size_t n = 1; n <= longest; ++n) {
-          offer(at + n, step, {Kind::kLiterals, offset, n}, way.bits + 1 + gamma_bits(n) + 8 * n);
+          const std::uint64_t bits = way.bits + 1 + gamma_bits(n) + 8 * n;
+          if (n > 64 && after_copy[at + n] + 1 + gamma_bits(size) < bits) {
+            break;
+          }
+          offer(at + n, step, {Kind::kLiterals, offset, n}, bits);
         }
       } else if (offset != 0 && offset <= at) {
         const std::size_t longest = match_length(data, at, offset);
         for (std::size_t n = 1; n <= longest; ++n) {
           offer(at + n, step, {Kind::kRepeat, offset, n}, way.bits + 1 + gamma_bits(n));
-        }
-      }
-      if (i == 0) {
-        for (std::size_t new_offset = 1; new_offset <= at; ++new_offset) {
-          const std::size_t longest = match_length(data, at, new_offset);
-          for (std::size_t n = 2; n <= longest; ++n) {
-            offer(at + n, step, {Kind::kNewOffset, new_offset, n},
-                  way.bits + 1 + offset_bits(new_offset) + gamma_bits(n - 1));
-          }
         }
       }
     }
