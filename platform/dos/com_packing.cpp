@@ -71,11 +71,13 @@ std::size_t match_length(const Bytes& data, std::size_t at, std::size_t offset) 
 }
 
 // The parse finds, for each position, the cheapest ways to reach it, told apart by the offset
-// that a repeat would take there and by whether literals came last; the cheapest few hundred
-// are taken further. Every new offset is tried from the cheapest way alone, since what follows
-// it does not depend on how the position was reached.
+// that a repeat would take there and by whether literals came last; the cheapest of them are
+// taken further. Every new offset is tried from the cheapest way alone, since what follows it
+// does not depend on how the position was reached. (Keeping more ways, or every length of every
+// offset, made the tool's image a byte smaller at most, as measured, and the parse slower.)
 constexpr std::size_t kWaysKept = 64;
 constexpr std::size_t kShortCopy = 16;
+constexpr std::size_t kShortRun = 64;
 
 struct Step {
   std::uint32_t previous;
@@ -161,10 +163,10 @@ std::vector<Token> parse(const Bytes& data) {
       if (!way.after_literals()) {
         // Long runs of literals from the cheapest way alone, and only while no copy reaches
         // their end for less than a run from there would cost: they are rare in code.
-        const std::size_t longest = std::min(size - at, i == 0 ? size : std::size_t{64});
+        const std::size_t longest = std::min(size - at, i == 0 ? size : kShortRun);
         for (std::size_t n = 1; n <= longest; ++n) {
           const std::uint64_t bits = way.bits + 1 + gamma_bits(n) + 8 * n;
-          if (n > 64 && after_copy[at + n] + 1 + gamma_bits(size) < bits) {
+          if (n > kShortRun && after_copy[at + n] + 1 + gamma_bits(size) < bits) {
             break;
           }
           offer(at + n, step, {Kind::kLiterals, offset, n}, bits);
