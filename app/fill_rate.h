@@ -17,8 +17,6 @@ struct FillEstimate {
 
 // Estimates the fill's speed from readings of the clock between its outer passes: over the
 // last seconds rather than the whole run, so that it follows a disk that changes its speed.
-// Where the program has no room for the rate and the time left (DOS), fill_rate_untimed.cpp is
-// linked in place of fill_rate.cpp: nothing is ever known, and the line keeps to the percentage.
 class FillRate {
  public:
   FillRate(std::int16_t size_number, Clock& clock);
@@ -43,8 +41,7 @@ class FillRate {
   // Forgets the readings and the estimate, and counts from this one.
   void start_from(int passes, std::uint32_t now);
 
-  // Everything but the size and the clock is set by the first reading; a program that links
-  // fill_rate_untimed.cpp sets nothing at all.
+  // Everything but the size and the clock is set by the first reading.
   std::int16_t size_number_;
   Clock* clock_;
   std::array<Sample, kSamples> samples_;

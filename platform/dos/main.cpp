@@ -3,6 +3,7 @@
 
 #include "app/run.h"
 #include "platform/dos/bios_screen.h"
+#include "platform/dos/bios_tick_clock.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/video_bios.h"
 
@@ -22,12 +23,6 @@ class NoInterruption final : public mkdrive::Interruption {
  public:
   bool requested() override { return false; }
   const char* describe() override { return ""; }
-};
-
-// MKDRIVE.COM links no rate (app/fill_rate_untimed.cpp), so nothing reads its clock.
-class NoClock final : public mkdrive::Clock {
- public:
-  std::uint32_t milliseconds() override { return 0; }
 };
 
 // The only question DOS users ask: "MKDRIVE /?".
@@ -58,6 +53,6 @@ extern "C" [[gnu::used]] int dos_main() {
   }
   mkdrive::DosFileSystem files;
   NoInterruption never;
-  NoClock no_clock;
-  return mkdrive::run_mkdrive(tail, screen, files, never, no_clock);
+  mkdrive::BiosTickClock clock;
+  return mkdrive::run_mkdrive(tail, screen, files, never, clock);
 }

@@ -5,7 +5,9 @@ host. Where an engine's own behaviour differs, the case holds each engine's answ
 
 import os
 import platform
+import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -17,7 +19,7 @@ from expectations import BANNER, USAGE, drive_bytes, failure, project_version, r
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", os.path.join(ROOT, "build")))
-PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM")
+PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM", "WATCH.COM", "MIDNIGHT.COM")
 # A session that runs longer than this has hung: a 1 MiB fill takes a few seconds.
 SESSION_SECONDS = 90
 # Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
@@ -56,7 +58,7 @@ output=surface
 [dosbox]
 memsize=16
 [cpu]
-cycles=max
+{cpu}
 [mixer]
 nosound=true
 [midi]
@@ -79,6 +81,9 @@ serial4=disabled
 [autoexec]
 """
 
+    def __init__(self, cpu="cycles=max"):
+        self.cpu = cpu
+
     @classmethod
     def missing(cls):
         return None if cls.program else "dosbox is not installed (Debian's dosbox)"
@@ -91,7 +96,7 @@ serial4=disabled
         124 where it still ran after SESSION_SECONDS."""
         config = os.path.join(session, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(self.CONFIG + "\n".join([*lines, "exit"]) + "\n")
+            f.write(self.CONFIG.format(cpu=self.cpu) + "\n".join([*lines, "exit"]) + "\n")
         env = {**os.environ, "HOME": session, "SDL_VIDEODRIVER": "dummy",
                "SDL_AUDIODRIVER": "dummy"}
         result = subprocess.run(["timeout", str(SESSION_SECONDS), self.program, "-conf", config],
@@ -121,8 +126,9 @@ class DosBoxX:
     errors = ""
     package = os.path.join(ROOT, "node_modules", "emulators", "package.json")
 
-    def __init__(self, cputype="386"):
+    def __init__(self, cputype="386", cpu="cycles=max"):
         self.cputype = cputype
+        self.cpu = cpu
         self.output = None
 
     @classmethod
@@ -150,7 +156,7 @@ class DosBoxX:
     def run_once(self, session, drive, lines):
         config = os.path.join(session, "dosbox-x.conf")
         with open(config, "w") as f:
-            f.write(f"[cpu]\ncputype={self.cputype}\ncycles=max\n[autoexec]\n" +
+            f.write(f"[cpu]\ncputype={self.cputype}\n{self.cpu}\n[autoexec]\n" +
                     "\n".join(["mount c .", "c:", *lines, "echo end-of-session"]) + "\n")
         self.output = os.path.join(session, "output.txt")
         if os.path.exists(self.output):
@@ -335,6 +341,132 @@ class HelpCases:
         self.check(Case("two_blanks", "MKDRIVE.COM  /?", 2, whole_screen(USAGE)))
 
 
+# The BIOS's timer ticks 1,193,182 / 65,536 times a second, and 1,573,040 times a day, after
+# which its count goes back to 0.
+TICKS_PER_SECOND = 1193182 / 65536
+TICKS_PER_DAY = 0x1800B0
+PROGRESS = re.compile(r"Making WORK\.adf: (\d+)%(?:, (\d+(?:\.\d)?) MiB/s)?"
+                      r"(?:, (?:(\d+):)?(\d+):(\d\d) left)?")
+
+
+@dataclass
+class Shown:
+    """What the screen's row showed from a moment of the fill on, in seconds from the moment
+    the progress line first came (the tick count made to run on across midnight)."""
+    seconds: float
+    text: str
+    percent: int = None
+    rate: float = None
+    left: int = None
+
+
+def watched_rows(dump):
+    """The rows that WATCH.COM kept, in order, with the seconds since the first; and the
+    second at which the tick count went back to 0, or None."""
+    count, = struct.unpack_from("<H", dump)
+    rows = []
+    midnight = None
+    days = 0
+    last = None
+    for i in range(count):
+        ticks, = struct.unpack_from("<I", dump, 2 + 84 * i)
+        if last is not None and ticks < last:
+            days += 1
+            midnight = days * TICKS_PER_DAY
+        last = ticks
+        rows.append((days * TICKS_PER_DAY + ticks,
+                     dump[6 + 84 * i:86 + 84 * i].decode("cp437").rstrip()))
+    start = next(ticks for ticks, text in rows if text.startswith("Making "))
+    shown = []
+    for ticks, text in rows:
+        if ticks < start:
+            continue
+        row = Shown((ticks - start) / TICKS_PER_SECOND, text)
+        found = PROGRESS.fullmatch(text)
+        if found:
+            row.percent = int(found[1])
+            row.rate = float(found[2]) if found[2] else None
+            if found[5]:
+                row.left = (int(found[3] or 0) * 3600 + int(found[4]) * 60 + int(found[5]))
+        shown.append(row)
+    return shown, None if midnight is None else (midnight - start) / TICKS_PER_SECOND
+
+
+class WatchedFillCases:
+    """A fill of some 13 s, its progress line read mid-fill by WATCH.COM, which keeps the row
+    at each tick where it changed: the rate and the time left come a few seconds in, and each
+    is near what the fill's own progress says at that moment (the percentage shown in the
+    seconds before, counted in the BIOS's ticks, as the tool counts them: a fill slowed by a
+    loaded machine is judged by its own pace); at the end the report stands alone."""
+    MEBIBYTES = 8
+    # The seconds of the fill behind each judgement; the estimate may follow its own a second
+    # late, and shows whole seconds.
+    PACE_SECONDS = 4
+    SLACK_SECONDS = 2
+    SLACK_PART = 0.3
+
+    def watch_fill(self, before=()):
+        self.run_session(["CLEAR.COM", *before, "WATCH.COM", f"MKDRIVE.COM WORK {self.MEBIBYTES}",
+                          *ERRORLEVEL_LINES, "WATCH.COM", "SCRDUMP.COM"])
+        screen = DosScreen(self.take("SCREEN.BIN"))
+        made = report("WORK.adf", str(self.MEBIBYTES))
+        self.assertEqual(screen.rows, whole_screen(made))
+        self.assertEqual(self.errorlevel(), 0)
+        shown, midnight = watched_rows(self.take("WATCH.BIN"))
+        self.assertEqual(self.files(), {"WORK.ADF": drive_bytes(self.MEBIBYTES)})
+        self.assertEqual(shown[-1].text, made, [row.text for row in shown])
+        for row in shown[:-1]:
+            self.assertIsNotNone(row.percent, row.text)
+        return shown, midnight
+
+    def check_figures(self, shown):
+        """Each rate and time left against the fill's pace in the seconds before it."""
+        fill = shown[:-1]
+        for row in fill:
+            if row.left is None:
+                continue
+            since = next(r for r in fill if r.seconds >= row.seconds - self.PACE_SECONDS)
+            seconds = row.seconds - since.seconds
+            with self.subTest(shown=row.text, at=round(row.seconds, 1)):
+                self.assertIsNotNone(row.rate)
+                self.assertGreaterEqual(seconds, 1, "figures before a second of the fill")
+                pace = (row.percent - since.percent) / seconds
+                self.assertGreater(pace, 0)
+                left = (100 - row.percent) / pace
+                rate = self.MEBIBYTES * pace / 100
+                self.assertLessEqual(abs(row.left - left), self.SLACK_SECONDS +
+                                     self.SLACK_PART * left, f"the fill's pace leaves {left:.1f} s")
+                self.assertLessEqual(abs(row.rate - rate), 0.1 + self.SLACK_PART * rate,
+                                     f"the fill's pace is {rate:.2f} MiB/s")
+
+    def first_figures(self, shown, after=0):
+        return next((row.seconds for row in shown if row.left is not None and
+                     row.seconds > after), None)
+
+    def test_rate_and_time_left_shown_mid_fill(self):
+        shown, midnight = self.watch_fill()
+        self.assertIsNone(midnight)
+        # The rate after two seconds of readings, once the line is drawn again.
+        came = self.first_figures(shown)
+        self.assertIsNotNone(came, [row.text for row in shown])
+        self.assertLessEqual(came, 5)
+        self.check_figures(shown)
+        lefts = [row.left for row in shown if row.left is not None]
+        self.assertGreater(lefts[0], lefts[-1])
+        self.assertLessEqual(lefts[-1], 2)
+
+    def test_figures_across_midnight(self):
+        shown, midnight = self.watch_fill(["MIDNIGHT.COM"])
+        texts = [row.text for row in shown]
+        # The tick count went back to 0 during the fill, not before the line came or after it.
+        self.assertIsNotNone(midnight, texts)
+        self.assertLess(midnight, shown[-1].seconds - 5, texts)
+        came = self.first_figures(shown, after=midnight)
+        self.assertIsNotNone(came, texts)
+        self.assertLessEqual(came - midnight, 5, texts)
+        self.check_figures(shown)
+
+
 def add_cases(cls):
     for case in CASES:
         setattr(cls, "test_" + case.name, lambda self, case=case: self.check(case))
@@ -349,6 +481,15 @@ class DosBoxTest(DosSession, HelpCases, unittest.TestCase):
 @add_cases
 class DosBoxXTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBoxX()
+
+
+# Each engine's settings for a fill of about 0.6 MiB/s, as DOSBox's default is.
+class DosBoxFillTest(DosSession, WatchedFillCases, unittest.TestCase):
+    engine = DosBox("cycles=fixed 3000")
+
+
+class DosBoxXFillTest(DosSession, WatchedFillCases, unittest.TestCase):
+    engine = DosBoxX(cpu="core=normal\ncycles=fixed 500")
 
 
 class ProcessorTest(DosSession, unittest.TestCase):
@@ -411,7 +552,8 @@ class StartUpCodeTest(unittest.TestCase):
         return found
 
     def test_the_check_and_the_refusal_run_on_an_8086(self):
-        for start, stop in (("_start", "_unpack"), ("_refuse_before_386", "_needs_386")):
+        # The refusal follows the check, before the unpacking.
+        for start, stop in (("_start", "_unpack"),):
             for code, text in self.instructions(start, stop):
                 with self.subTest(instruction=" ".join(text)):
                     self.assertIn(text[0], self.ALLOWED)
