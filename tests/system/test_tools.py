@@ -308,6 +308,12 @@ class PackageListTest(unittest.TestCase):
                           if not packages & given}, {})
 
 
+def listing(folder):
+    """Every folder and file below folder, by its path from there."""
+    return sorted(os.path.relpath(os.path.join(top, name), folder)
+                  for top, folders, files in os.walk(folder) for name in folders + files)
+
+
 class ReadmeTest(unittest.TestCase):
     """The README's two commands, which a new user types first, are what CI runs."""
 
@@ -327,34 +333,60 @@ class ReadmeTest(unittest.TestCase):
 
     def test_the_user_s_install_and_uninstall_lines_leave_the_home_as_it_was(self):
         """The README's install for oneself, then its uninstall, run as written on the build
-        that CTest tests, in a home of the test's own holding a file of the user's among them;
-        the install for every user takes away the same files."""
+        that CTest tests, in a new user's home and in one holding a file of the user's: the
+        folders and files are as they were, and the same shell finds the mkdrive that is left
+        (the package's). The install for every user takes away the same files and the folders
+        that it made, not Debian's own /usr/local/bin."""
         text = read_text(os.path.join(ROOT, "README.md"))
-        found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n(.*)\n```", text, re.M)
+        found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n((?:.*\n)*?)```", text,
+                          re.M)
         self.assertIsNotNone(found, "no install line for oneself in the README")
-        install, uninstall = found.groups()
-        system = re.search(r"^sudo cmake --install build.*\n\(cd /usr/local && sudo (.*)\)$",
+        install, uninstall = found.group(1), found.group(2)
+        system = re.search(r"^sudo cmake --install build.*\n(\(cd /usr/local && (?:.*\n)*?)```",
                            text, re.M)
         self.assertIsNotNone(system, "no uninstall line for every user in the README")
-        self.assertEqual(system.group(1), re.sub(r"^\(cd ~/\.local && (.*)\)$", r"\1", uninstall))
+
+        def removed(line):
+            """The files that an uninstall line removes and the folders it removes if empty."""
+            found = re.search(r"rm -r (.*?) &&.*--ignore-fail-on-non-empty (.*?)\)", line, re.S)
+            self.assertIsNotNone(found, "no rm -r, then rmdir of the folders left empty: " + line)
+            return found.group(1).split(), found.group(2).split()
+
+        files, folders = removed(uninstall)
+        system_files, system_folders = removed(system.group(1))
+        in_local = [re.sub(r"^\.local/", "", path) for path in files + folders]
+        self.assertEqual(system_files + system_folders, [path for path in in_local
+                                                         if path != "bin"])
+
         folder = tempfile.mkdtemp(prefix="mkdrive-readme-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        home = os.path.join(folder, "home")
-        os.makedirs(os.path.join(home, ".local", "bin"))
-        with open(os.path.join(home, ".local", "bin", "theirs"), "w") as f:
-            f.write("the user's own\n")
         # The build's folder, under the name that the lines give it.
         os.symlink(os.path.dirname(os.environ["MKDRIVE"]), os.path.join(folder, "build"))
-        env = {**os.environ, "HOME": home}
-        # The PATH that the install line sets is the shell's: the tool is found by its name.
-        for line in (install + " && mkdrive --version", uninstall):
-            with self.subTest(line=line):
-                run = subprocess.run(["bash", "-c", line], cwd=folder, env=env,
-                                     capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        package = os.path.join(folder, "package")
+        os.mkdir(package)
+        with open(os.path.join(package, "mkdrive"), "w") as f:
+            f.write("#!/bin/sh\necho the mkdrive of the package\n")
+        os.chmod(os.path.join(package, "mkdrive"), 0o755)
+        for case, theirs in (("a new user's home", False), ("a file of the user's", True)):
+            with self.subTest(case):
+                home = os.path.join(folder, "home-" + str(theirs))
+                os.mkdir(home)
+                if theirs:
+                    os.makedirs(os.path.join(home, ".local", "bin"))
+                    with open(os.path.join(home, ".local", "bin", "theirs"), "w") as f:
+                        f.write("the user's own\n")
+                before = listing(home)
+                # The PATH that the install line sets is the shell's: the tool is found by its
+                # name, and after the uninstall the package's, which stands behind it.
+                run = subprocess.run(
+                    ["bash", "-c", "\n".join([install, "mkdrive --version", uninstall,
+                                              "mkdrive"])],
+                    cwd=folder, env={**os.environ, "HOME": home,
+                                     "PATH": package + os.pathsep + os.environ["PATH"]},
+                    capture_output=True, text=True, stdin=subprocess.DEVNULL)
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        left = sorted(os.path.relpath(os.path.join(top, name), home)
-                      for top, _, names in os.walk(home) for name in names)
-        self.assertEqual(left, [".local/bin/theirs"])
+                self.assertRegex(run.stdout, r"\nmkdrive [0-9.]+\nthe mkdrive of the package\n$")
+                self.assertEqual(listing(home), before)
 
     def test_the_guides_keep_within_100_columns(self):
         for guide in ("README.md", "HACKING.md"):
