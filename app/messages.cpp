@@ -2,9 +2,6 @@
 
 namespace mkdrive {
 
-// Texts of known length, so that nothing measures them at run time.
-using namespace std::string_view_literals;
-
 TextField report_line(const TextField& file_name, const TextField& size_text) {
   TextField line;
   line.append("I have creat hard driver file "sv);

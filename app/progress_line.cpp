@@ -4,9 +4,6 @@
 
 namespace mkdrive {
 
-// Texts of known length, so that nothing measures them at run time.
-using namespace std::string_view_literals;
-
 namespace {
 
 void append_two_digits(TextField& text, std::uint32_t value) {
@@ -47,6 +44,9 @@ void append_time_left(TextField& text, std::uint32_t seconds) {
 
 TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
                                  const FillEstimate& estimate, std::size_t room) {
+  constexpr std::string_view kMaking = "Making "sv;
+  constexpr std::string_view kAfterName = ": "sv;
+  constexpr std::size_t kWords = kMaking.size() + kAfterName.size();
   // "P%", then what fits of the rate and the time left.
   TextField figures;
   figures.append_decimal(percent);
@@ -57,20 +57,19 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
     append_rate(rate, estimate.tenths_of_mib_per_second);
     TextField time_left;
     append_time_left(time_left, estimate.seconds_left);
-    // "Making ", the name and ": " before them.
-    if (7 + file_name.length() + 2 + percentage + rate.length() + time_left.length() <= room) {
+    if (kWords + file_name.length() + percentage + rate.length() + time_left.length() <= room) {
       figures.append(rate.view());
     }
     figures.append(time_left.view());
   }
-  // What "Making ", ": " and the figures leave of the row for the name.
-  const std::size_t around = 7 + 2 + figures.length();
+  // What the words and the figures leave of the row for the name.
+  const std::size_t around = kWords + figures.length();
   std::size_t shown = figures.length();
   TextField line;
   // Without room for a letter of the name and its cut mark, the figures stand alone, and on a
   // row too narrow for them all, the percentage.
   if (room >= around + 2) {
-    line.append("Making "sv);
+    line.append(kMaking);
     const std::size_t letters = room - around;
     if (file_name.length() <= letters) {
       line.append(file_name.view());
@@ -78,7 +77,7 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
       line.append({file_name.view().data(), letters - 1});
       line.append("~"sv);
     }
-    line.append(": "sv);
+    line.append(kAfterName);
   } else if (shown > room) {
     shown = percentage;
   }

@@ -9,9 +9,6 @@
 
 namespace mkdrive {
 
-// Texts of known length, so that nothing measures them at run time.
-using namespace std::string_view_literals;
-
 namespace {
 
 void show_line(ConsoleWriter& console, std::string_view text) {

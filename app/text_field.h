@@ -6,6 +6,10 @@
 
 namespace mkdrive {
 
+// The texts that the logic appends are literals of known length ("..."sv), so that nothing
+// measures them at run time.
+using namespace std::string_view_literals;
+
 // A text of at most 80 one-byte characters, always zero-terminated. Every operation that
 // builds one cuts at 80 characters, and a zero byte ends the text early, as it would in the
 // terminated form.

@@ -67,14 +67,13 @@ class ConsoleWriter {
 
   TextScreen& screen_;
   // In int, as the screen counts them: a terminal may have more than 255 rows. The width, the
-  // bottom row and whether the screen places its cursor are set by take_size(), the first thing
-  // that start_cursor() does, where the screen can change its size; where it cannot they are
-  // never read, and left unset they cost the DOS program no stores.
-  int width_;
-  int bottom_row_;
+  // bottom row and whether the screen places its cursor are the PC screen's until take_size()
+  // reads the screen's own; where the screen never changes its size, nothing reads them.
+  int width_ = kWidth;
+  int bottom_row_ = kRows - 1;
   int column_ = 0;
   int row_ = 0;
-  bool can_place_cursor_;
+  bool can_place_cursor_ = true;
   // What the cells from the tracked column on show of passing texts, and how many they used.
   std::array<char, kWidth> passing_;
   int passing_cells_ = 0;

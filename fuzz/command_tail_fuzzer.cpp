@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_field(split.size_text);
   const std::string_view rest = command.length() == 0 ? "" : command.view().substr(1);
   const std::size_t blanks = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' '));
-  check(split.has_parts == (!command.length() == 0 && blanks == 1));
+  check(split.has_parts == (command.length() != 0 && blanks == 1));
 
   const int size_number = mkdrive::parse_size(split.size_text);
   check(size_number >= -32767 && size_number <= 32767);

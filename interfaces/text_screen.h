@@ -38,8 +38,8 @@ class TextScreen {
   // True once after the screen has changed its size (a terminal's window resized) or was
   // given back after a stop: size() and read_cursor() then give the size and the cursor anew.
   virtual bool take_resize() { return false; }
-  // Blanks everything from the position to the end of the screen; the cursor is left there.
-  virtual void clear_below(CursorPosition from) { set_cursor(from); }
+  // After a resize: blanks everything from the position to the end of the screen, cursor there.
+  virtual void clear_below(CursorPosition from) = 0;
 
  protected:
   ~TextScreen() = default;

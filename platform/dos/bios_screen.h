@@ -12,6 +12,7 @@ class BiosScreen final : public TextScreen {
   void set_cursor(CursorPosition position) override;
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
+  void clear_below(CursorPosition) override {}  // never resized
 };
 
 }  // namespace mkdrive

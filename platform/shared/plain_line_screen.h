@@ -19,6 +19,7 @@ class PlainLineScreen final : public TextScreen {
   CursorPosition read_cursor() override { return {}; }
   bool can_place_cursor() override { return false; }
   void flush() override { out_.flush(); }
+  void clear_below(CursorPosition) override {}  // never resized
 
   void set_cursor(CursorPosition position) override {
     // The only jump back to column 0 that is not a new line is a wrap.

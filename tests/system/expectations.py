@@ -27,6 +27,26 @@ def progress_line(name):
     return re.compile(rf"Making {name}: {FIGURES}")
 
 
+def cut_progress_line(row, name, columns):
+    """The match of the row as the progress line of the file `name` that the tool draws in a
+    row of `columns` cells, or None: the whole line where it fits, with the rate only then;
+    else the name cut to fill the row, its last letter shown as "~"; in a row too narrow for a
+    letter of it, the figures alone."""
+    shown = re.fullmatch(rf"(?:Making (?P<name>[^:]*): )?{FIGURES}", row)
+    if shown is None or len(row) > columns:
+        return None
+    figures = row[shown.start("percent"):]
+    cut = shown["name"]
+    if cut is None:
+        right = len(f"Making x~: {figures}") > columns
+    else:
+        right = cut == name or (len(row) == columns and len(cut) > 1 and cut.endswith("~") and
+                                name.startswith(cut[:-1]))
+    if shown["rate"] is not None and len(f"Making {name}: {figures}") > columns:
+        right = False
+    return shown if right else None
+
+
 def seconds_left(match):
     """The time left that a match of progress_line gives, in seconds; None where it gives
     none."""

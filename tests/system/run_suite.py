@@ -17,6 +17,11 @@ import unittest
 
 SKIPPED = 77
 
+# The test modules are read where they stand, here and in the Pythons that the tests start,
+# without leaving byte-code beside them in the checkout.
+sys.dont_write_bytecode = True
+os.environ["PYTHONDONTWRITEBYTECODE"] = "1"
+
 
 def own_home():
     """Points HOME, the shell's history and the XDG folders into a new folder; gives it."""

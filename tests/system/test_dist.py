@@ -114,8 +114,10 @@ class DebianPackageTest(LinuxFolder):
     def test_lintian_has_nothing_to_say(self):
         for machine in MACHINES:
             with self.subTest(arch=machine.arch):
+                # lintian leaves files in its TMPDIR: the test's folder, which goes with it.
                 result = subprocess.run(["lintian", "--allow-root", "--fail-on", "error,warning",
-                                         self.package(machine)], capture_output=True)
+                                         self.package(machine)], capture_output=True,
+                                        env={**os.environ, "TMPDIR": self.dir})
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
 
     def test_the_package_s_own_binary_makes_a_right_file(self):

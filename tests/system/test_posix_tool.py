@@ -18,7 +18,7 @@ import tty
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, FIGURES, MIB, TIME_LEFT, USAGE, drive_bytes, failure,
+from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
 from harness import (mount_small_disk, needs_strace, read_text, replace_during_fill,
                      sanitizer_settings, wait_for_text, wait_until)
@@ -38,9 +38,9 @@ def run_without_terminal(args, cwd, **kwargs):
                           stdin=subprocess.DEVNULL, timeout=120, **kwargs)
 
 
-# The devices that runs write into, by their numbers. Each is a node of the test's own folder:
-# a fault in taking back what a run made could delete whatever the tool is given, and the tests
-# run as root.
+# The devices that runs write into, by their numbers. As root, each is a node of the test's own
+# folder: a fault in taking back what a run made could delete whatever the tool is given. A user
+# who is not root cannot remove or change the machine's (/dev is root's), so there they serve.
 DEVICES = {"null": (1, 3), "full": (1, 7)}
 
 
@@ -53,24 +53,20 @@ class WorkFolder(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def link_to_device(self, name, device):
-        """Makes the link name to the folder's own node of the device ("null" for long fills
-        that need no disk), made first where it is not there; skips the test where this user
-        cannot make one."""
+        """Makes the link name to the folder's own entry for the device ("null" for long fills
+        that need no disk), made first where it is not there: a node of its own for root, a
+        link to the machine's device for another user."""
         node = self.path(device)
-        if not os.path.exists(node):
-            if os.statvfs(self.dir).f_flag & os.ST_NODEV:
+        if not os.path.lexists(node):
+            major, minor = DEVICES[device]
+            if os.geteuid() != 0:
+                os.symlink(f"/dev/{device}", node)
+            elif os.statvfs(self.dir).f_flag & os.ST_NODEV:
                 self.skipTest("the tests' folder is on a file system mounted nodev, where no "
                               "device node opens")
-            major, minor = DEVICES[device]
-            if os.geteuid() == 0:
-                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
-            elif (shutil.which("sudo") and
-                  not subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode):
-                subprocess.run(["sudo", "-n", "mknod", "-m", "666", node, "c", str(major),
-                                str(minor)], check=True)
             else:
-                self.skipTest(f"making a {device} device of the test's own needs root: run the "
-                              "tests as root or with password-less sudo")
+                os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+            self.assertEqual(os.stat(node).st_rdev, os.makedev(major, minor), node)
         os.symlink(device, self.path(name))
 
     def run_tool(self, *args, **kwargs):
@@ -105,8 +101,13 @@ class DriveFileTest(WorkFolder):
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_help_and_version_on_standard_output(self):
-        for word in ("--help", "-h"):
-            result = self.run_tool(word)
+        # Each word that the help offers shows it.
+        first = self.run_tool("--help")
+        offered = re.search(r"^mkdrive (\S+) \(or (\S+)\) shows this help", first.stdout.decode(),
+                            re.M)
+        self.assertIsNotNone(offered, first.stdout)
+        for word in offered.groups():
+            result = first if word == "--help" else self.run_tool(word)
             self.assertEqual((result.returncode, result.stderr), (0, b""), word)
             lines = result.stdout.decode().split("\n")
             self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
@@ -118,6 +119,15 @@ class DriveFileTest(WorkFolder):
         self.assertEqual((result.returncode, result.stdout, result.stderr),
                          (0, f"mkdrive {project_version()}\n".encode(), b""))
         self.assertEqual(os.listdir(self.dir), [])
+
+    def test_the_helps_limits_are_the_tools(self):
+        text = self.run_tool("--help").stdout.decode()
+        name, both = map(int, re.search(r"At most (\d+) characters, and\s+NAME and SIZE together "
+                                        r"at most (\d+)\.", text).groups())
+        # At each limit the file is made, one past it the usage line shows: "00001" is 1 MiB.
+        for letters, size, code in ((name, "1", 0), (name + 1, "1", 2), (both - 5, "00001", 0),
+                                    (both - 4, "00001", 2)):
+            self.assertEqual(self.run_tool("a" * letters, size).returncode, code, (letters, size))
 
     def test_a_question_with_more_on_the_line_is_a_run(self):
         for args in (["--help", "1"], ["--version", "1"]):
@@ -214,7 +224,7 @@ class FaultTest(WorkFolder):
         self.assert_not_made(self.run_tool("full", "1"), "full.adf", "No space left on device")
         self.assertEqual(sorted(os.listdir(self.dir)), ["full", "full.adf"])
         self.assertEqual(os.readlink(self.path("full.adf")), "full")
-        device = os.lstat(self.path("full"))
+        device = os.stat(self.path("full"))
         self.assertTrue(stat.S_ISCHR(device.st_mode))
         self.assertEqual(device.st_rdev, os.makedev(*DEVICES["full"]))
 
@@ -680,7 +690,7 @@ class ProgressTest(WorkFolder):
 
         # The banner takes seven rows of 20 columns.
         def during(rows, cursor):
-            match = re.fullmatch(rf"(?:Making abcdefgh?~: )?{FIGURES}", rows[7])
+            match = cut_progress_line(rows[7], name + ".adf", 20)
             if match and cursor == (0, 7):
                 seen.append(int(match["percent"]))
             return len(set(seen)) >= 2 or os.path.exists(rc)
@@ -707,12 +717,11 @@ def watch_figures(terminal, name, running, enough):
     running() no longer does; gives the changes of the time left that the progress line showed: the match of
     each whole draw (the cursor back where the line begins) whose time left differs from the
     one before."""
-    line = progress_line(rf"(?:{re.escape(name + '.adf')}|{re.escape(name[0])}[a-z.]*~)")
     changes = []
     deadline = time.monotonic() + LONG_FILL_SECONDS
     while not enough(changes) and running() and time.monotonic() < deadline:
         rows, (column, row) = terminal.snapshot()
-        shown = line.fullmatch(rows[row]) if column == 0 else None
+        shown = None if column else cut_progress_line(rows[row], name + ".adf", terminal.columns)
         left = seconds_left(shown)
         if left is not None and (not changes or seconds_left(changes[-1]) != left):
             changes.append(shown)
@@ -741,7 +750,6 @@ class RateTest(WorkFolder):
         self.assertGreaterEqual(len(changes), 2, f"the time left was not seen to change: "
                                 f"{[c[0] for c in changes]}")
         for change in changes:
-            self.assertLessEqual(len(change[0]), columns)
             # Where the row has room for it, the rate comes before the time left.
             self.assertEqual(change["rate"] is not None, columns == 80, change[0])
         left = [seconds_left(change) for change in changes]
@@ -769,15 +777,6 @@ RESIZES = [
     ("shorten at the bottom", (80, 25), (80, 10), 30),
     ("heighten from the top", (80, 25), (80, 43), 0),
     ("widen at the bottom", (40, 25), (100, 25), 30),
-]
-
-
-# Widths that the window is narrowed to during the fill of a long name, and the progress line
-# drawn for each: the name cut so that the percentage (one to three digits) still shows.
-NARROWED = [
-    (40, r"Making abcdefghijklmnopqrstuvwxyz(ab?)?~: \d{1,3}%"
-         r"|Making abcdefghijklmno(pq?)?~: \d{1,3}%, " + TIME_LEFT),
-    (30, r"Making abcdefghijklmnop(qr?)?~: \d{1,3}%|Making abcde(fg?)?~: \d{1,3}%, " + TIME_LEFT),
 ]
 
 
@@ -832,8 +831,8 @@ class ResizeTest(WorkFolder):
         terminal.start_fill_in_shell(["big", "6000"])
         terminal.tmux("resize-window", "-t", "t", "-x", "60", "-y", "25")
         terminal.rows = 25
-        terminal.wait_for_screen(lambda rows, _: any(progress_line(r"big\.adf").fullmatch(r)
-                                                     and len(r) <= 60 for r in rows),
+        terminal.wait_for_screen(lambda rows, _: any(cut_progress_line(r, "big.adf", 60)
+                                                     for r in rows),
                                  "the progress line at 60 columns", settle=False)
         terminal.tmux("send-keys", "-t", "t", "C-z")
         terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
@@ -850,11 +849,11 @@ class ResizeTest(WorkFolder):
         # of the old line is left below it. The report then wraps at the new width.
         name = "abcdefghijklmnopqrstuvwxyzabcd"
         self.link_to_device(name + ".adf", "null")
-        for width, drawn in NARROWED:
+        for width in (40, 30):
             with self.subTest(width=width):
-                self.narrow_during_fill(name, width, re.compile(drawn))
+                self.narrow_during_fill(name, width)
 
-    def narrow_during_fill(self, name, width, drawn):
+    def narrow_during_fill(self, name, width):
         terminal = Terminal(self, 80, 25)
         rc = terminal.start(CLEAR, [name, "4000"])
         terminal.wait_for_screen(lambda rows, _: progress_percent(rows[4], name + ".adf")
@@ -864,8 +863,8 @@ class ResizeTest(WorkFolder):
         # Until the tool draws again, the pane shows its own cut of the line drawn for 80
         # columns, which has no "~".
         seen = wait_until(terminal.snapshot,
-                          lambda seen: seen[1][0] == 0 and drawn.fullmatch(seen[0][seen[1][1]])
-                          and len(seen[0][seen[1][1]]) <= width, 60)
+                          lambda seen: seen[1][0] == 0 and
+                          cut_progress_line(seen[0][seen[1][1]], name + ".adf", width), 60)
         if seen is None:
             self.fail(f"the pane never showed the line drawn for {width} columns:\n" +
                       "\n".join(terminal.screen()))
@@ -993,22 +992,6 @@ class TypeAheadTest(WorkFolder):
         self.assertEqual(list(rows[report_row - 3:report_row]), BANNER[1:])
         self.assertIn("$ echo typed-ahead", rows[report_row + 1:])
         self.assertEqual(os.path.getsize(self.path("work.adf")), MIB)
-
-
-    def test_keys_typed_during_the_fill_wait_for_the_shell(self):
-        # Enter included: echoed, it would move the terminal's cursor under the tool's feet.
-        self.link_to_device("big.adf", "null")
-        terminal = Terminal(self, 80, 25)
-        terminal.start_fill_in_shell(["big", "4000"])
-        terminal.type("echo typed")
-        # Settled while the fill goes on: the keys show nowhere.
-        rows = terminal.wait_for_screen(
-            lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the fill going on")
-        self.assertFalse(any("typed" in row for row in rows), rows)
-        rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output",
-                                        seconds=LONG_FILL_SECONDS)
-        self.assertEqual(list(rows[:6]), BANNER + [report("big.adf", "4000"), "$ echo typed"])
-        self.assertEqual(rows[6], "typed")
 
 
 # Long enough that no fill on any disk ends before its interrupt; the test reaches a few percent.

@@ -3,6 +3,7 @@ would install, and how, for root, a user with password-less sudo and a user with
 the runner that gives CTest the outcome of each class of system tests."""
 
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -428,7 +429,8 @@ class Skipped(unittest.TestCase):
         tools, bin_dir = os.path.join(self.dir, "tools"), os.path.join(self.dir, "bin")
         os.mkdir(tools)
         os.mkdir(bin_dir)
-        shutil.copy(os.path.join(ROOT, "tools", "check"), tools)
+        for name in ("check", "test-summary.py"):
+            shutil.copy(os.path.join(ROOT, "tools", name), tools)
         # The compiler makes the probe for LeakSanitizer: a program that does what the file
         # "probe" says, and passes unless a test says otherwise.
         self.probe = os.path.join(self.dir, "probe")
@@ -453,9 +455,10 @@ class Skipped(unittest.TestCase):
             f.write(f"#!{shutil.which('bash')}\n{body}\n")
         os.chmod(os.path.join(folder, name), 0o755)
 
-    def run_check(self, failing, plain_build_fails=False, extra=""):
+    def run_check(self, failing, plain_build_fails=False, extra="", terminal=False,
+                  emulator=()):
         """Runs tools/check on the scratch project, with a failing test, or a plain build that
-        fails, where asked."""
+        fails, where asked; its shell run by the emulator where one is given."""
         with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
             f.write(f"""cmake_minimum_required(VERSION 3.16)
 project(scratch NONE)
@@ -486,9 +489,16 @@ endif()
   "print('what the failing test said'); print('100% tests passed, 0 tests failed out of 1'); \\
 print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise SystemExit(1)")
 """)
-        return subprocess.run([shutil.which("bash"), os.path.join(self.dir, "tools", "check")],
-                              env=self.env, capture_output=True, text=True,
-                              stdin=subprocess.DEVNULL, timeout=120)
+        check = [*emulator, shutil.which("bash"), os.path.join(self.dir, "tools", "check")]
+        if not terminal:
+            return subprocess.run(check, env=self.env, capture_output=True, text=True,
+                                  stdin=subprocess.DEVNULL, timeout=120)
+        # script(1) gives it a terminal of its own and copies what it wrote there, line ends
+        # and carriage returns as they were.
+        result = subprocess.run(["script", "-qec", " ".join(check), "/dev/null"], env=self.env,
+                                capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        result.stdout, result.stderr = result.stdout.decode(), result.stderr.decode()
+        return result
 
     def test_a_failing_test_fails_the_check_and_shows_what_it_printed(self):
         result = self.run_check(failing=True)
@@ -514,26 +524,54 @@ print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise
             "   build: the build failed, its tests did not run (build/build-output.log)\n"),
             result.stdout)
 
-    def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
-        said = "LeakSanitizer does not work under ptrace (strace, gdb, etc)"
+    def check_without_leak_checks(self, emulator=()):
+        """tools/check where the probe stops as LeakSanitizer does under a tracer or qemu-user
+        (its hint names ptrace for both): the sanitizer build's tests run without leak checks.
+        Gives what tools/check printed."""
         with open(self.probe, "w") as f:
-            f.write(f"echo '==12==LeakSanitizer has encountered a fatal error.' >&2\n"
-                    f"echo '==12==HINT: {said}' >&2\nexit 1\n")
+            f.write("echo '==12==LeakSanitizer has encountered a fatal error.' >&2\n"
+                    f"echo '==12==HINT: {self.PTRACE}' >&2\nexit 1\n")
         with open(os.path.join(self.dir, "leaks.py"), "w") as f:
             f.write("import os\nprint(os.environ.get('ASAN_OPTIONS'))\n")
-        result = self.run_check(failing=False, extra=f"""if(MKDRIVE_SANITIZE)
+        result = self.run_check(failing=False, emulator=emulator, extra=f"""if(MKDRIVE_SANITIZE)
   add_test(NAME leaks COMMAND {sys.executable} {self.dir}/leaks.py)
 endif()
 """)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn(f'== build-sanitize runs with leak checking off: LeakSanitizer says "{said}"\n'
-                      , result.stdout)
-        self.assertIn(f'   build-sanitize ran with leak checking off: LeakSanitizer says "{said}"\n'
-                      "   no test failed\n", result.stdout)
         output = read_text(os.path.join(self.dir, "build-sanitize", "test-output.log"))
         last = read_text(os.path.join(self.dir, "build-sanitize", "Testing", "Temporary",
                                       "LastTest.log"))
         self.assertIn("\ndetect_leaks=0\n", last, output)
+        return result.stdout
+
+    PTRACE = "LeakSanitizer does not work under ptrace (strace, gdb, etc)"
+
+    def assert_leak_checks_off(self, stdout, why):
+        self.assertIn(f"== build-sanitize runs with leak checking off: {why}\n", stdout)
+        self.assertIn(f"   build-sanitize ran with leak checking off: {why}\n"
+                      "   no test failed\n", stdout)
+
+    def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
+        self.assert_leak_checks_off(self.check_without_leak_checks(),
+                                    f'LeakSanitizer says "{self.PTRACE}"')
+
+    def test_an_emulated_machine_is_named_as_why_leak_checks_are_off(self):
+        """On an emulated machine (an arm64 one under qemu-user, say) as it is; elsewhere with
+        tools/check's shell run by qemu-user for this machine's own processor."""
+        machine = platform.machine()
+        # The kernel shows the emulator, not the program, to any other process.
+        outer = subprocess.run(["readlink", f"/proc/{os.getpid()}/exe"], capture_output=True,
+                               text=True).stdout.strip()
+        if os.path.basename(outer).startswith("qemu-"):
+            emulator, name = [], os.path.basename(outer)
+        elif shutil.which("qemu-" + machine):
+            emulator, name = [shutil.which("qemu-" + machine)], "qemu-" + machine
+        else:
+            self.skipTest(f"qemu-{machine} is not installed (Debian's qemu-user)")
+        self.assert_leak_checks_off(
+            self.check_without_leak_checks(emulator),
+            f"LeakSanitizer cannot run under qemu-user ({name}), which emulates this {machine}"
+            " machine")
 
     def test_where_most_were_skipped_for_want_of_packages_the_end_names_them(self):
         # The packages of the scratch project: the build's are there, the tests' are not, and
@@ -549,6 +587,61 @@ endif()
         self.assertTrue(result.stdout.endswith(
             "   most were skipped: install what is missing (tmux wine) with the line shown at "
             "the top, then run tools/check again\n   no test failed\n"), result.stdout)
+
+    def test_a_failed_npm_ci_is_told_at_the_end_with_npm_s_reason_and_what_to_try(self):
+        # As npm 9 (Debian 12's) words it, with a stack and the dump of the error.
+        said = ("npm ERR! code {code}\nnpm ERR! syscall getaddrinfo\nnpm ERR! errno {code}\n"
+                "npm ERR! request to https://registry.npmjs.org/emulators failed, reason: {why}\n"
+                "npm ERR!     at ClientRequest.<anonymous> (/usr/share/nodejs/index.js:130:14)\n"
+                "npm ERR!   code: '{code}',\nnpm ERR! }}\nnpm ERR! \n"
+                "npm ERR! A complete log of this run can be found in:\n"
+                "npm ERR!     /root/.npm/_logs/debug-0.log\n")
+        for code, why, advice in (
+                ("ENOTFOUND", "getaddrinfo ENOTFOUND registry.npmjs.org",
+                 "   npm could not reach its registry: check the network, and npm's proxy and "
+                 "registry (npm config get proxy registry), then run tools/check again\n"),
+                ("EINTEGRITY", "sha512 integrity checksum failed",
+                 "   mend what npm says above (its log has the rest), then run tools/check "
+                 "again\n")):
+            with self.subTest(code=code):
+                with open(os.path.join(self.dir, "npm-said"), "w") as f:
+                    f.write(said.format(code=code, why=why))
+                self.script(self.bin, "npm", f"cat {self.dir}/npm-said >&2; exit 1")
+                result = self.run_check(failing=False)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(
+                    "   npm ci failed, so the DOSBox-X tests were skipped; npm said (all of it in "
+                    f"build/npm-output.log):\n      code {code}\n"
+                    f"      request to https://registry.npmjs.org/emulators failed, reason: {why}\n"
+                    "      A complete log of this run can be found in:\n"
+                    "          /root/.npm/_logs/debug-0.log\n" + advice + "   no test failed\n",
+                    result.stdout)
+
+    def test_it_shows_that_the_tests_are_running(self):
+        # Elsewhere than on a terminal, a line every PROGRESS_SECONDS names what still runs.
+        self.env["PROGRESS_SECONDS"] = "1"
+        result = self.run_check(failing=False, extra="add_test(NAME sleeper COMMAND sleep 4)\n")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertRegex(result.stdout, r"\n   \d of 7 entries done, 0 failed, after \d+ s; "
+                                        r"running: (.+, )?sleeper(, .+)?\n")
+        # On a terminal, one line kept up to date, cleared before the summary.
+        del self.env["PROGRESS_SECONDS"]
+        result = self.run_check(failing=False, terminal=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("\r\x1b[K   6 of 6 entries done, 0 failed\r\x1b[K   6 CTest entries ",
+                      result.stdout)
+        self.assertNotIn("running:", result.stdout)
+
+    def test_an_entry_that_cannot_start_fails_and_a_skip_without_a_reason_says_so(self):
+        # CTest's report files both under "notrun": only its message tells them apart.
+        result = self.run_check(failing=False, extra="""add_test(NAME ghost COMMAND /nonexistent)
+add_test(NAME quiet COMMAND sh -c "exit 77")
+set_tests_properties(quiet PROPERTIES SKIP_RETURN_CODE 77)
+""")
+        self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("   quiet: skipped as a whole: it gave no reason\n   ghost: failed\n",
+                      result.stdout)
+        self.assertIn("5 skipped in part or whole, 1 failed\n", result.stdout)
 
     def test_the_summary_names_the_skipped_tests_and_says_what_the_totals_count(self):
         result = self.run_check(failing=False)
@@ -575,6 +668,119 @@ endif()
             "      2: no compiler here\n      2: no disk here\n      2: no wine here\n"
             "      2: nothing to run it on\n"
             "   no test failed\n"), result.stdout)
+
+
+class CiRunTest(unittest.TestCase):
+    """.ci/run's own checks, in a scratch clone of its own whose steps (tools/check, the cross
+    and fuzz runs, the benchmark, make-dist, the test of its files, check-package) are stubs,
+    apt-get a shell function that no PATH can go around, and the machine's programs (a python3
+    that fails) ahead of Debian's on the PATH that it is given."""
+
+    STEPS = ("tools/check", "tools/cross-unit-tests", "fuzz/run.sh", "bench/run.sh",
+             "tools/make-dist", "tools/check-package")
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mkdrive-ci-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        if not os.access("/usr/bin/python3", os.X_OK):
+            self.skipTest("Debian's python3 is not installed")
+
+    def write(self, path, text, mode=0o644):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, mode)
+
+    def run_ci(self, planted):
+        """Runs .ci/run in a new scratch clone, with the step that planted names doing, after
+        what it logs, what planted gives it (a line of bash); gives the run and the steps that
+        it ran."""
+        case = tempfile.mkdtemp(dir=self.dir)
+        clone, log, tmp = (os.path.join(case, name) for name in ("clone", "log", "tmp"))
+        os.makedirs(tmp)
+        os.makedirs(clone)
+        shutil.copy(os.path.join(ROOT, ".gitignore"), clone)
+        self.write(os.path.join(clone, ".ci", "run"), read_text(os.path.join(ROOT, ".ci", "run")),
+                   0o755)
+        self.write(os.path.join(clone, "tools", "packages.sh"),
+                   "packages=(cmake tmux)\nmissing_from() { printf '%s\\n' \"$@\"; }\n")
+        for step in self.STEPS:
+            # tools/check, as the real one, runs the python3 of the PATH.
+            self.write(os.path.join(clone, step),
+                       f'echo "{step} $*" >> {log}\n'
+                       + ("python3 -c pass\n" if step == "tools/check" else "")
+                       + planted.get(step, "") + "\n", 0o755)
+        self.write(os.path.join(clone, "tests", "system", "run_suite.py"),
+                   f"import sys\nwith open({log!r}, 'a') as f:\n"
+                   "    f.write(' '.join(['run_suite.py', *sys.argv[1:]]) + '\\n')\n")
+        git = ["git", "-C", clone, "-c", "user.name=ci", "-c", "user.email=ci@example.org"]
+        for args in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "scratch"]):
+            subprocess.run(git + args, check=True, capture_output=True)
+        machine = os.path.join(case, "machine")
+        for name in ("python3", "cmake", "node", "npm"):
+            self.write(os.path.join(machine, name),
+                       f"#!/bin/sh\necho \"the machine's {name} ran\" >&2\nexit 1\n", 0o755)
+        # Were apt-get ever to run itself here, it would find no archive and no package of
+        # the machine's: its folders are the test's own.
+        self.write(os.path.join(case, "apt.conf"), f'Dir "{case}/apt/";\n')
+        env = {"PATH": f"{machine}:/usr/bin:/bin", "HOME": os.path.join(case, "home"),
+               "TMPDIR": tmp, "APT_CONFIG": os.path.join(case, "apt.conf"),
+               "BASH_FUNC_apt-get%%": f'() {{ echo "apt-get $*" >> {log}; }}'}
+        run = subprocess.run(["bash", os.path.join(clone, ".ci", "run")], env=env,
+                             capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                             timeout=120)
+        ran = read_text(log).splitlines() if os.path.exists(log) else []
+        return run, ran, os.listdir(tmp)
+
+    def test_a_clean_run_passes_and_runs_every_step(self):
+        run, ran, left = self.run_ci({})
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual([line.split()[0] for line in ran],
+                         ["apt-get", "apt-get", "tools/check", "tools/cross-unit-tests",
+                          "fuzz/run.sh", "bench/run.sh", "tools/make-dist", "run_suite.py",
+                          "tools/check-package"])
+        self.assertIn("apt-get install -y -q --no-install-recommends cmake tmux", ran)
+        self.assertTrue(run.stdout.endswith("nothing made or changed outside the ignored build "
+                                            "folders\n"), run.stdout)
+        # Its home goes with it.
+        self.assertEqual(left, [])
+
+    def test_each_fault_fails_the_run(self):
+        for planted, said in (
+                ({"tools/check": 'mkdir "$HOME/.something"'}, "the tests changed the home"),
+                ({"tools/check": 'echo more >> "$HOME/.profile"'}, "the tests changed the home"),
+                ({"tools/make-dist": "touch stray"}, "?? stray"),
+                ({"fuzz/run.sh": "mkdir -p .cache && touch .cache/x"}, "?? .cache/"),
+                ({"tools/check-package": "echo more >> .gitignore"}, " M .gitignore")):
+            with self.subTest(planted=planted):
+                run, ran, _ = self.run_ci(planted)
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertIn(said, run.stdout)
+
+    def test_what_the_build_folders_hold_is_no_fault(self):
+        run, _, left = self.run_ci({"tools/make-dist": "mkdir -p build-dist && touch build-dist/x"})
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(left, [])
+
+    def test_make_dist_makes_every_build_folder_afresh(self):
+        """tools/make-dist, stopped at its first build: what an earlier run left in build-dist/
+        and build-dist-ARCH/ (for a processor that this machine may no longer build for) is
+        gone."""
+        tree = os.path.join(self.dir, "tree")
+        for folder in ("build-dist", "build-dist-arm64"):
+            self.write(os.path.join(tree, folder, "stale"), "an earlier run's\n")
+        self.write(os.path.join(tree, "tools", "make-dist"),
+                   read_text(os.path.join(ROOT, "tools", "make-dist")), 0o755)
+        bin_dir = os.path.join(self.dir, "bin")
+        self.write(os.path.join(bin_dir, "dpkg"), "#!/bin/sh\necho amd64\n", 0o755)
+        self.write(os.path.join(bin_dir, "cmake"), "#!/bin/sh\necho stopped >&2\nexit 1\n", 0o755)
+        run = subprocess.run(["bash", os.path.join(tree, "tools", "make-dist")],
+                             env={"PATH": f"{bin_dir}:/usr/bin:/bin"}, capture_output=True,
+                             text=True, stdin=subprocess.DEVNULL, timeout=60)
+        self.assertIn("stopped", run.stderr)
+        stale = sorted(os.path.relpath(os.path.join(top, name), tree)
+                       for top, _, names in os.walk(tree) for name in names if name == "stale")
+        self.assertEqual(stale, [])
 
 
 class RunSuiteTest(unittest.TestCase):

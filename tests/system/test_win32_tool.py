@@ -7,6 +7,7 @@ console back as the program left it."""
 
 import os
 import platform
+import re
 import shutil
 import signal
 import subprocess
@@ -15,8 +16,8 @@ import time
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line,
-                          project_version, report, seconds_left)
+from expectations import (BANNER, USAGE, cut_progress_line, drive_bytes, failure,
+                          progress_line, project_version, report, seconds_left)
 from harness import mount_small_disk, replace_during_fill, wait_for_text, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
@@ -205,8 +206,13 @@ class Win32ToolTest(WineFolder):
         self.assert_left(outcome, folder, link)
 
     def test_help_and_version_on_standard_output(self):
-        for word in ("/?", "--help"):
-            result = self.run_without_console(word)
+        # Each word that the help offers shows it.
+        first = self.run_without_console("/?")
+        offered = re.search(r"^mkdrive (\S+) \(or (\S+)\) shows this help", first.stdout.decode(),
+                            re.M)
+        self.assertIsNotNone(offered, first.stdout)
+        for word in offered.groups():
+            result = first if word == "/?" else self.run_without_console(word)
             self.assert_exit(result, 0, word)
             lines = result.stdout.decode().split("\r\n")
             self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
@@ -339,12 +345,8 @@ class Win32ConsoleTest(WineFolder):
         (column, row), rows = seen
         self.assertEqual(column, 0)
         self.assertEqual(rows[:row], BANNER[:3] + banner_end, rows)
-        # Cut for 40 columns, as for a run at that width from the start: after two seconds the
-        # time left takes room from the name too.
-        line = rows[row]
-        self.assertIsNotNone(progress_line("[a-z]+~").fullmatch(line), line)
-        figures = line[line.index(": ") + 2:]
-        self.assertEqual(line, f"Making {name[:40 - len('Making : ~') - len(figures)]}~: {figures}")
+        # Cut for 40 columns, as for a run at that width from the start.
+        self.assertIsNotNone(cut_progress_line(rows[row], name + ".adf", 40), rows[row])
         self.assertEqual(set(rows[row + 1:]), {""}, rows)
         self.assertEqual((code, self.files()), (130, []))
 

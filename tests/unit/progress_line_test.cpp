@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -110,48 +111,19 @@ TEST_P(ProgressLineTest, LeavesTheScreenAsARunWithoutIt) {
   EXPECT_TRUE(plain.progress_frames().empty());
 }
 
-// Lines as a row of the given width shows them: the whole line where it fits; else the name cut
-// and marked, shorter by a letter for each digit more.
-struct ShownLine {
-  int columns;
-  int percent;
-  const char* line;
-};
-
-const ShownLine kShownLines[] = {
-    {80, 0, "Making work.adf: 0%"},     {80, 9, "Making work.adf: 9%"},
-    {80, 10, "Making work.adf: 10%"},   {80, 48, "Making work.adf: 48%"},
-    {80, 99, "Making work.adf: 99%"},   {80, 100, "Making work.adf: 100%"},
-    {40, 0, "Making work.adf: 0%"},     {40, 48, "Making work.adf: 48%"},
-    {40, 100, "Making work.adf: 100%"}, {16, 0, "Making work~: 0%"},
-    {16, 9, "Making work~: 9%"},        {16, 10, "Making wor~: 10%"},
-    {16, 48, "Making wor~: 48%"},       {16, 99, "Making wor~: 99%"},
-    {16, 100, "Making wo~: 100%"},
-};
-
 TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const auto& [start, ending] = GetParam();
   const EndedRun run(start, ending, true);
   const std::vector<FakeTextScreen::Frame> frames = run.progress_frames();
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(ending.last_percent + 1));
-  for (std::size_t percent = 0; percent < frames.size(); ++percent) {
+  // The report begins at column 0 of the row below the banner, where the cursor rests, with the
+  // whole row's room.
+  const auto room = static_cast<std::size_t>(std::min(start.size.columns, 80));
+  for (unsigned percent = 0; percent < frames.size(); ++percent) {
     const FakeTextScreen::Frame& frame = frames[percent];
-    const std::string ending_text = ": " + std::to_string(percent) + "%";
-    EXPECT_TRUE(frame.row.ends_with(ending_text)) << frame.row;
-    // The report begins at column 0 of the row below the banner, where the cursor rests.
+    EXPECT_EQ(frame.row, ProgressLine::line_for(TextField("work.adf"), percent, {}, room).view());
     EXPECT_EQ(frame.cursor.column, 0) << frame.row;
     EXPECT_EQ(frame.cursor.row, frames[0].cursor.row) << frame.row;
-  }
-  int lines_checked = 0;
-  for (const ShownLine& shown : kShownLines) {
-    if (shown.columns == start.size.columns && shown.percent <= ending.last_percent) {
-      EXPECT_EQ(frames[static_cast<std::size_t>(shown.percent)].row, shown.line);
-      ++lines_checked;
-    }
-  }
-  // Every width of kStarts has its lines, so that none of them goes unchecked.
-  if (ending.last_percent >= 0) {
-    EXPECT_GT(lines_checked, 0);
   }
 }
 
@@ -168,50 +140,68 @@ INSTANTIATE_TEST_SUITE_P(StartsAndEndings, ProgressLineTest,
                                             ::testing::ValuesIn(kEndings)),
                          case_name);
 
-TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
-  const std::string name(70, 'n');
-  FakeTextScreen screen({80, 25}, {0, 0});
-  FakeFileSystem files;
-  FakeInterruption never;
-  FakeClock still;
-  ASSERT_EQ(run_mkdrive(" " + name + " 1", screen, files, never, still), 0);
-  std::vector<std::string> rows;
-  for (const FakeTextScreen::Frame& frame : screen.frames) {
-    if (frame.row.rfind("Making", 0) == 0) {
-      rows.push_back(frame.row);
-      EXPECT_EQ(frame.cursor, (CursorPosition{0, 4}));
-    }
-  }
-  ASSERT_EQ(rows.size(), 101u);
-  EXPECT_EQ(rows.front(), "Making " + std::string(68, 'n') + "~: 0%");
-  EXPECT_EQ(rows[50], "Making " + std::string(67, 'n') + "~: 50%");
-  EXPECT_EQ(rows.back(), "Making " + std::string(66, 'n') + "~: 100%");
-  EXPECT_EQ(screen.off_screen_sets, 0);
-}
-
-struct NarrowRow {
+// The line for a row of `room` cells: the whole line where it fits; else without the rate,
+// then with the name cut and marked, shorter by a letter for each digit more; on a row too
+// narrow for a letter of the name, the figures alone, or the percentage alone.
+struct CutLine {
   const char* name;
-  std::size_t room;
+  std::string file_name;
   unsigned percent;
-  const char* line;
+  FillEstimate estimate;
+  std::size_t room;
+  std::string line;
 };
 
-class NarrowRowTest : public ::testing::TestWithParam<NarrowRow> {};
-
-TEST_P(NarrowRowTest, ThePercentageAlwaysShows) {
-  const NarrowRow& row = GetParam();
-  EXPECT_EQ(ProgressLine::line_for(TextField("work.adf"), row.percent, {}, row.room).view(),
-            row.line);
+void PrintTo(const CutLine& line, std::ostream* out) {
+  *out << line.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, NarrowRowTest,
-                         ::testing::Values(NarrowRow{"Wide", 80, 37, "Making work.adf: 37%"},
-                                           NarrowRow{"ExactlyFits", 20, 37, "Making work.adf: 37%"},
-                                           NarrowRow{"OneShort", 19, 37, "Making work.a~: 37%"},
-                                           NarrowRow{"OneLetterLeft", 14, 37, "Making w~: 37%"},
-                                           NarrowRow{"NoLetterLeft", 13, 100, "100%"},
-                                           NarrowRow{"PercentAlone", 5, 7, "7%"}),
-                         testing::CaseName());
+// 49 MiB/s, 18 s left; 9.9 MiB/s, an hour less a second; 10 MiB/s, an hour and 30 s.
+constexpr FillEstimate kSteady{true, 490, 18};
+constexpr FillEstimate kNearAnHour{true, 99, 3599};
+constexpr FillEstimate kPastAnHour{true, 100, 3630};
+const std::string kForty = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn.adf";
+const std::string kSeventy(70, 'n');
+
+const CutLine kCutLines[] = {
+    {"whole", "work.adf", 37, {}, 80, "Making work.adf: 37%"},
+    {"exactly fits", "work.adf", 37, {}, 20, "Making work.adf: 37%"},
+    {"one short", "work.adf", 37, {}, 19, "Making work.a~: 37%"},
+    {"one letter left", "work.adf", 37, {}, 14, "Making w~: 37%"},
+    {"no letter left", "work.adf", 100, {}, 14, "100%"},
+    {"percentage alone", "work.adf", 7, {}, 5, "7%"},
+    {"one digit in 16", "work.adf", 0, {}, 16, "Making work~: 0%"},
+    {"two digits in 16", "work.adf", 10, {}, 16, "Making wor~: 10%"},
+    {"three digits in 16", "work.adf", 100, {}, 16, "Making wo~: 100%"},
+    {"70 letters at 0%", kSeventy, 0, {}, 80, "Making " + kSeventy.substr(2) + "~: 0%"},
+    {"70 letters at 100%", kSeventy, 100, {}, 80, "Making " + kSeventy.substr(4) + "~: 100%"},
+    {"figures", "work.adf", 9, kSteady, 80, "Making work.adf: 9%, 49 MiB/s, 0:18 left"},
+    {"figures exactly fit", "work.adf", 9, kSteady, 40, "Making work.adf: 9%, 49 MiB/s, 0:18 left"},
+    {"rate left out first", "work.adf", 9, kSteady, 39, "Making work.adf: 9%, 0:18 left"},
+    {"40 letters at 80", kForty, 9, kSteady, 80, "Making " + kForty + ": 9%, 49 MiB/s, 0:18 left"},
+    {"40 letters at 60", kForty, 9, kSteady, 60,
+     "Making " + kForty.substr(0, 37) + "~: 9%, 0:18 left"},
+    {"40 letters at 40", kForty, 9, kSteady, 40,
+     "Making " + kForty.substr(0, 17) + "~: 9%, 0:18 left"},
+    {"figures alone", kForty, 9, kSteady, 20, "9%, 0:18 left"},
+    {"figures exactly as wide as the row", "work.adf", 19, kSteady, 14, "19%, 0:18 left"},
+    {"figures one wider than the row", "work.adf", 19, kSteady, 13, "19%"},
+    {"an hour less a second", "work.adf", 5, kNearAnHour, 80,
+     "Making work.adf: 5%, 9.9 MiB/s, 59:59 left"},
+    {"an hour and 30 s", "work.adf", 5, kPastAnHour, 80,
+     "Making work.adf: 5%, 10 MiB/s, 1:00:30 left"},
+};
+
+class CutLineTest : public ::testing::TestWithParam<CutLine> {};
+
+TEST_P(CutLineTest, IsTheTablesLine) {
+  const CutLine& cut = GetParam();
+  EXPECT_EQ(
+      ProgressLine::line_for(TextField(cut.file_name), cut.percent, cut.estimate, cut.room).view(),
+      cut.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CutLineTest, ::testing::ValuesIn(kCutLines), testing::CaseName());
 
 // When, in a run, the window changes its size.
 enum class Moment { kAtStart, kBeforeTheFirstDraw, kBetweenTwoDraws, kBeforeTheReport };

@@ -251,6 +251,51 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"SizeReadsZero", {0, 0}, {8, 24}, 30, "prompt$ ", REPORT_OF_80}),
     testing::CaseName());
 
+// A move on along the row, from the column where `from` letters left the cursor to `to`, where a
+// letter is written: every count of cells is one move, whatever its digits.
+struct Move {
+  const char* name;
+  int columns;
+  int from;
+  int to;
+};
+
+void PrintTo(const Move& move, std::ostream* out) {
+  *out << move.name;
+}
+
+class TerminalMoveTest : public ::testing::TestWithParam<Move> {};
+
+TEST_P(TerminalMoveTest, LandsOnTheColumn) {
+  const Move& move = GetParam();
+  PseudoTerminal terminal({move.columns, 5});
+  TerminalModel model({move.columns, 5});
+  ModelOutput out(model);
+  {
+    TerminalScreen screen(out, terminal.tty());
+    for (int column = 0; column < move.from; ++column) {
+      screen.write_character('a');
+    }
+    screen.set_cursor({move.to, 4});
+    screen.write_character('b');
+    screen.flush();
+  }
+  // After a letter in the last column the terminal's column is not known: the move goes from the
+  // row's start, and the letter takes the place of an "a".
+  std::string row(static_cast<std::size_t>(move.from), 'a');
+  row.resize(std::max(row.size(), static_cast<std::size_t>(move.to)), ' ');
+  row.replace(static_cast<std::size_t>(move.to), 1, "b");
+  EXPECT_EQ(model.rows()[0], row);
+  EXPECT_EQ(model.cursor(), (CursorPosition{move.to + 1, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, TerminalMoveTest,
+                         ::testing::Values(Move{"OneCell", 80, 3, 4}, Move{"TenCells", 80, 3, 13},
+                                           Move{"TenFromTheRowsStart", 80, 0, 10},
+                                           Move{"AHundredCells", 200, 5, 105},
+                                           Move{"AfterTheLastColumn", 80, 80, 10}),
+                         testing::CaseName());
+
 // A 1 MiB run on 80 x 25 costs a slow link little: each percentage is a move along the row, the
 // digits that changed and a carriage return.
 TEST(TerminalScreenBytesTest, AOneMebibyteRunSendsFewBytes) {

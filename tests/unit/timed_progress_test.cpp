@@ -47,8 +47,6 @@ std::vector<Reading> then(std::vector<Reading> first, const std::vector<Reading>
   return first;
 }
 
-const std::string kForty = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";
-
 struct TimedLine {
   const char* name;
   std::vector<Reading> readings;
@@ -61,8 +59,6 @@ struct TimedLine {
 // 100 passes of 1,000 KiB in 2 s are 48.8 MiB/s, shown as 49; 924 passes are left, 18.5 s at that
 // pace.
 const std::vector<Reading> kSteady = steady(0, 2, 50);
-// The line of kSteady, for the name of 40 letters.
-const std::string kFortyFigures = ": 9%, 0:18 left";
 
 const TimedLine kTimedLines[] = {
     {"start", {{0, 0}, {1000, 50}, {1999, 100}}, 80, "work.adf", 1000, "Making work.adf: 9%"},
@@ -99,16 +95,6 @@ const TimedLine kTimedLines[] = {
      "Making big.adf: 0%, 8.0 MiB/s, 1:08:08 left"},
     {"under a minute at the end", steady(0, 20, 50), 80, "work.adf", 1000,
      "Making work.adf: 97%, 49 MiB/s, 0:00 left"},
-    {"80 columns", kSteady, 80, kForty + ".adf", 1000,
-     "Making " + kForty + ".adf: 9%, 49 MiB/s, 0:18 left"},
-    {"60 columns", kSteady, 60, kForty + ".adf", 1000,
-     "Making " + kForty.substr(0, 37) + "~" + kFortyFigures},
-    {"40 columns", kSteady, 40, kForty + ".adf", 1000,
-     "Making " + kForty.substr(0, 17) + "~" + kFortyFigures},
-    {"20 columns", kSteady, 20, kForty + ".adf", 1000, "9%, 0:18 left"},
-    {"10 columns", kSteady, 10, kForty + ".adf", 1000, "9%"},
-    {"exactly fits", kSteady, 40, "work.adf", 1000, "Making work.adf: 9%, 49 MiB/s, 0:18 left"},
-    {"one short", kSteady, 39, "work.adf", 1000, "Making work.adf: 9%, 0:18 left"},
 };
 
 void PrintTo(const TimedLine& line, std::ostream* out) {
