@@ -1,9 +1,12 @@
 """The distributables that tools/make-dist leaves in one folder, each tried as its users would:
 the Debian package by lintian, the static binary alone in a folder, the Windows zip unzipped
-under wine, and the DOS floppy image in DOSBox's A: drive."""
+under wine, the DOS zip as a FreeDOS package unpacked in DOSBox, and the DOS floppy image in
+DOSBox's A: drive."""
 
+import email.utils
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tarfile
@@ -12,8 +15,8 @@ import unittest
 import zipfile
 from dataclasses import dataclass
 
-from expectations import drive_bytes, report
-from test_dos_tool import DOSBOX, run_dosbox
+from expectations import drive_bytes, project_version, report
+from test_dos_tool import DOSBOX, ROOT, run_dosbox
 from test_win32_tool import WinePrefix, wine_missing
 
 DIST_DIR = os.path.abspath(os.environ.get("MKDRIVE_DIST_DIR", "dist"))
@@ -169,13 +172,72 @@ class WindowsZipTest(Folder, WinePrefix):
         self.assert_drive(self.path("work.adf"), 1)
 
 
+# The DOS zip as FreeDOS's package tools install it: the program's LSM record, the program and
+# its texts, each in the folder of the install target that it goes to.
+DOS_PACKAGE = ["APPINFO/MKDRIVE.LSM", "BIN/MKDRIVE.COM", "DOC/MKDRIVE/LICENSE.TXT",
+               "DOC/MKDRIVE/MKDRIVE.TXT"]
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+              "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
+DOS_NAME = re.compile(r"[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?")
+
+
+def released():
+    """The date of the newest release in doc/changelog, which the DOS package carries."""
+    with open(os.path.join(ROOT, "doc", "changelog")) as changelog:
+        trailer = re.search(r"^ -- .*>  (.*)$", changelog.read(), re.MULTILINE).group(1)
+    return email.utils.parsedate_to_datetime(trailer).date()
+
+
+def lsm_fields(text):
+    """The fields of an LSM record between its Begin3 and End lines, continuation lines joined."""
+    lines = text.split("\r\n")
+    if lines[0] != "Begin3" or lines[-2:] != ["End", ""]:
+        raise AssertionError(f"not an LSM record: {text!r}")
+    fields = {}
+    for line in lines[1:-2]:
+        if line[:1].isspace():
+            fields[name] += " " + line.strip()
+        else:
+            name, value = line.split(":", 1)
+            fields[name] = value.strip()
+    return fields
+
+
 class DosDisksTest(Folder):
-    def test_zip_holds_the_program_and_its_text_in_dos_names(self):
+    def test_zip_is_a_freedos_package_in_dos_names_each_entry_deflated(self):
         with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
-            self.assertEqual(sorted(archive.namelist()),
-                             ["LICENSE.TXT", "MKDRIVE.COM", "MKDRIVE.TXT"])
-            for text in ("LICENSE.TXT", "MKDRIVE.TXT"):
+            entries = archive.infolist()
+            self.assertEqual(sorted(entry.filename for entry in entries), DOS_PACKAGE)
+            for entry in entries:
+                with self.subTest(entry.filename):
+                    for part in entry.filename.split("/"):
+                        self.assertTrue(DOS_NAME.fullmatch(part), part)
+                    self.assertEqual(entry.compress_type, zipfile.ZIP_DEFLATED)
+                    self.assertEqual(entry.date_time[:3], released().timetuple()[:3])
+            for text in ("APPINFO/MKDRIVE.LSM", "DOC/MKDRIVE/LICENSE.TXT",
+                         "DOC/MKDRIVE/MKDRIVE.TXT"):
                 self.assert_crlf(archive.read(text))
+            fields = lsm_fields(archive.read("APPINFO/MKDRIVE.LSM").decode("ascii"))
+        self.assertEqual(list(fields), LSM_FIELDS)
+        self.assertEqual(fields["Title"], "MKDRIVE")
+        self.assertEqual(fields["Version"], project_version())
+        self.assertEqual(fields["Entered-date"], released().isoformat())
+        self.assertEqual(fields["Copying-policy"], "MIT")
+        for name, value in fields.items():
+            self.assertTrue(value, name)
+
+    @unittest.skipUnless(DOSBOX, "dosbox is not installed")
+    def test_unpacked_package_s_program_makes_a_right_file(self):
+        package = self.path("package")
+        with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
+            archive.extractall(package)
+        drive = self.path("d")
+        os.mkdir(drive)
+        run_dosbox(self.dir, ["@echo off", f"mount c {package}", f"mount d {drive}", "d:",
+                              "C:\\BIN\\MKDRIVE.COM WORK 1",
+                              "copy C:\\DOC\\MKDRIVE\\MKDRIVE.TXT D:\\", "exit"])
+        self.assertEqual(sorted(os.listdir(drive)), ["MKDRIVE.TXT", "WORK.ADF"])
+        self.assert_drive(os.path.join(drive, "WORK.ADF"), 1)
 
     @unittest.skipUnless(DOSBOX, "dosbox is not installed")
     def test_floppy_image_in_drive_a_makes_a_right_file_on_c(self):

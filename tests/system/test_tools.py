@@ -3,6 +3,7 @@ would install, and how, for root, a user with password-less sudo and a user with
 the runner that gives CTest the outcome of each class of system tests."""
 
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -308,6 +309,12 @@ class PackageListTest(unittest.TestCase):
                           if not packages & given}, {})
 
 
+def listing(folder):
+    """Every folder and file below folder, by its path from there."""
+    return sorted(os.path.relpath(os.path.join(top, name), folder)
+                  for top, folders, files in os.walk(folder) for name in folders + files)
+
+
 class ReadmeTest(unittest.TestCase):
     """The README's two commands, which a new user types first, are what CI runs."""
 
@@ -327,34 +334,60 @@ class ReadmeTest(unittest.TestCase):
 
     def test_the_user_s_install_and_uninstall_lines_leave_the_home_as_it_was(self):
         """The README's install for oneself, then its uninstall, run as written on the build
-        that CTest tests, in a home of the test's own holding a file of the user's among them;
-        the install for every user takes away the same files."""
+        that CTest tests, in a new user's home and in one holding a file of the user's: the
+        folders and files are as they were, and the same shell finds the mkdrive that is left
+        (the package's). The install for every user takes away the same files and the folders
+        that it made, not Debian's own /usr/local/bin."""
         text = read_text(os.path.join(ROOT, "README.md"))
-        found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n(.*)\n```", text, re.M)
+        found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n((?:.*\n)*?)```", text,
+                          re.M)
         self.assertIsNotNone(found, "no install line for oneself in the README")
-        install, uninstall = found.groups()
-        system = re.search(r"^sudo cmake --install build.*\n\(cd /usr/local && sudo (.*)\)$",
+        install, uninstall = found.group(1), found.group(2)
+        system = re.search(r"^sudo cmake --install build.*\n(\(cd /usr/local && (?:.*\n)*?)```",
                            text, re.M)
         self.assertIsNotNone(system, "no uninstall line for every user in the README")
-        self.assertEqual(system.group(1), re.sub(r"^\(cd ~/\.local && (.*)\)$", r"\1", uninstall))
+
+        def removed(line):
+            """The files that an uninstall line removes and the folders it removes if empty."""
+            found = re.search(r"rm -r (.*?) &&.*--ignore-fail-on-non-empty (.*?)\)", line, re.S)
+            self.assertIsNotNone(found, "no rm -r, then rmdir of the folders left empty: " + line)
+            return found.group(1).split(), found.group(2).split()
+
+        files, folders = removed(uninstall)
+        system_files, system_folders = removed(system.group(1))
+        in_local = [re.sub(r"^\.local/", "", path) for path in files + folders]
+        self.assertEqual(system_files + system_folders, [path for path in in_local
+                                                         if path != "bin"])
+
         folder = tempfile.mkdtemp(prefix="mkdrive-readme-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        home = os.path.join(folder, "home")
-        os.makedirs(os.path.join(home, ".local", "bin"))
-        with open(os.path.join(home, ".local", "bin", "theirs"), "w") as f:
-            f.write("the user's own\n")
         # The build's folder, under the name that the lines give it.
         os.symlink(os.path.dirname(os.environ["MKDRIVE"]), os.path.join(folder, "build"))
-        env = {**os.environ, "HOME": home}
-        # The PATH that the install line sets is the shell's: the tool is found by its name.
-        for line in (install + " && mkdrive --version", uninstall):
-            with self.subTest(line=line):
-                run = subprocess.run(["bash", "-c", line], cwd=folder, env=env,
-                                     capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        package = os.path.join(folder, "package")
+        os.mkdir(package)
+        with open(os.path.join(package, "mkdrive"), "w") as f:
+            f.write("#!/bin/sh\necho the mkdrive of the package\n")
+        os.chmod(os.path.join(package, "mkdrive"), 0o755)
+        for case, theirs in (("a new user's home", False), ("a file of the user's", True)):
+            with self.subTest(case):
+                home = os.path.join(folder, "home-" + str(theirs))
+                os.mkdir(home)
+                if theirs:
+                    os.makedirs(os.path.join(home, ".local", "bin"))
+                    with open(os.path.join(home, ".local", "bin", "theirs"), "w") as f:
+                        f.write("the user's own\n")
+                before = listing(home)
+                # The PATH that the install line sets is the shell's: the tool is found by its
+                # name, and after the uninstall the package's, which stands behind it.
+                run = subprocess.run(
+                    ["bash", "-c", "\n".join([install, "mkdrive --version", uninstall,
+                                              "mkdrive"])],
+                    cwd=folder, env={**os.environ, "HOME": home,
+                                     "PATH": package + os.pathsep + os.environ["PATH"]},
+                    capture_output=True, text=True, stdin=subprocess.DEVNULL)
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        left = sorted(os.path.relpath(os.path.join(top, name), home)
-                      for top, _, names in os.walk(home) for name in names)
-        self.assertEqual(left, [".local/bin/theirs"])
+                self.assertRegex(run.stdout, r"\nmkdrive [0-9.]+\nthe mkdrive of the package\n$")
+                self.assertEqual(listing(home), before)
 
     def test_the_guides_keep_within_100_columns(self):
         for guide in ("README.md", "HACKING.md"):
@@ -422,9 +455,10 @@ class Skipped(unittest.TestCase):
             f.write(f"#!{shutil.which('bash')}\n{body}\n")
         os.chmod(os.path.join(folder, name), 0o755)
 
-    def run_check(self, failing, plain_build_fails=False, extra="", terminal=False):
+    def run_check(self, failing, plain_build_fails=False, extra="", terminal=False,
+                  emulator=()):
         """Runs tools/check on the scratch project, with a failing test, or a plain build that
-        fails, where asked."""
+        fails, where asked; its shell run by the emulator where one is given."""
         with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
             f.write(f"""cmake_minimum_required(VERSION 3.16)
 project(scratch NONE)
@@ -455,7 +489,7 @@ endif()
   "print('what the failing test said'); print('100% tests passed, 0 tests failed out of 1'); \\
 print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise SystemExit(1)")
 """)
-        check = [shutil.which("bash"), os.path.join(self.dir, "tools", "check")]
+        check = [*emulator, shutil.which("bash"), os.path.join(self.dir, "tools", "check")]
         if not terminal:
             return subprocess.run(check, env=self.env, capture_output=True, text=True,
                                   stdin=subprocess.DEVNULL, timeout=120)
@@ -490,26 +524,54 @@ print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise
             "   build: the build failed, its tests did not run (build/build-output.log)\n"),
             result.stdout)
 
-    def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
-        said = "LeakSanitizer does not work under ptrace (strace, gdb, etc)"
+    def check_without_leak_checks(self, emulator=()):
+        """tools/check where the probe stops as LeakSanitizer does under a tracer or qemu-user
+        (its hint names ptrace for both): the sanitizer build's tests run without leak checks.
+        Gives what tools/check printed."""
         with open(self.probe, "w") as f:
-            f.write(f"echo '==12==LeakSanitizer has encountered a fatal error.' >&2\n"
-                    f"echo '==12==HINT: {said}' >&2\nexit 1\n")
+            f.write("echo '==12==LeakSanitizer has encountered a fatal error.' >&2\n"
+                    f"echo '==12==HINT: {self.PTRACE}' >&2\nexit 1\n")
         with open(os.path.join(self.dir, "leaks.py"), "w") as f:
             f.write("import os\nprint(os.environ.get('ASAN_OPTIONS'))\n")
-        result = self.run_check(failing=False, extra=f"""if(MKDRIVE_SANITIZE)
+        result = self.run_check(failing=False, emulator=emulator, extra=f"""if(MKDRIVE_SANITIZE)
   add_test(NAME leaks COMMAND {sys.executable} {self.dir}/leaks.py)
 endif()
 """)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn(f'== build-sanitize runs with leak checking off: LeakSanitizer says "{said}"\n'
-                      , result.stdout)
-        self.assertIn(f'   build-sanitize ran with leak checking off: LeakSanitizer says "{said}"\n'
-                      "   no test failed\n", result.stdout)
         output = read_text(os.path.join(self.dir, "build-sanitize", "test-output.log"))
         last = read_text(os.path.join(self.dir, "build-sanitize", "Testing", "Temporary",
                                       "LastTest.log"))
         self.assertIn("\ndetect_leaks=0\n", last, output)
+        return result.stdout
+
+    PTRACE = "LeakSanitizer does not work under ptrace (strace, gdb, etc)"
+
+    def assert_leak_checks_off(self, stdout, why):
+        self.assertIn(f"== build-sanitize runs with leak checking off: {why}\n", stdout)
+        self.assertIn(f"   build-sanitize ran with leak checking off: {why}\n"
+                      "   no test failed\n", stdout)
+
+    def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
+        self.assert_leak_checks_off(self.check_without_leak_checks(),
+                                    f'LeakSanitizer says "{self.PTRACE}"')
+
+    def test_an_emulated_machine_is_named_as_why_leak_checks_are_off(self):
+        """On an emulated machine (an arm64 one under qemu-user, say) as it is; elsewhere with
+        tools/check's shell run by qemu-user for this machine's own processor."""
+        machine = platform.machine()
+        # The kernel shows the emulator, not the program, to any other process.
+        outer = subprocess.run(["readlink", f"/proc/{os.getpid()}/exe"], capture_output=True,
+                               text=True).stdout.strip()
+        if os.path.basename(outer).startswith("qemu-"):
+            emulator, name = [], os.path.basename(outer)
+        elif shutil.which("qemu-" + machine):
+            emulator, name = [shutil.which("qemu-" + machine)], "qemu-" + machine
+        else:
+            self.skipTest(f"qemu-{machine} is not installed (Debian's qemu-user)")
+        self.assert_leak_checks_off(
+            self.check_without_leak_checks(emulator),
+            f"LeakSanitizer cannot run under qemu-user ({name}), which emulates this {machine}"
+            " machine")
 
     def test_where_most_were_skipped_for_want_of_packages_the_end_names_them(self):
         # The packages of the scratch project: the build's are there, the tests' are not, and
