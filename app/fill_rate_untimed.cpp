@@ -6,9 +6,7 @@
 
 namespace mkdrive {
 
-FillRate::FillRate(std::int16_t, Clock&) {}
-
-bool FillRate::take(int) {
+bool FillRate::take(std::uint32_t) {
   return false;
 }
 

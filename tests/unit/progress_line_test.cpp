@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "app/drive_file_writer.h"
+#include "app/fill_shape.h"
 #include "app/messages.h"
 #include "app/run.h"
 #include "case_name.h"
@@ -37,16 +38,16 @@ struct Ending {
   int last_percent;  // the last percentage drawn; -1 where the fill never began
 };
 
-// A MiB is 1,024 outer passes of 16 records. The write of record 8,000 is refused in pass 499
-// (records 7,985 to 8,000), when 499 passes, 48.7%, are done; the last write leaves 1,023 done,
-// 99.9%.
+// A MiB is 1,024 blocks of 16 records, and the line is drawn every 64 blocks, 6.25%. The write
+// of record 8,000 is refused in the eighth 64 blocks, when 448 blocks, 43.75%, are written; the
+// last write leaves 960 written, 93.75%.
 const Ending kEndings[] = {
     {"made", " work 1", 0, 0, 0, 0, 100},
     {"usage", " work  1", 0, 0, 0, 2, -1},
     {"create refused", " work 1", 3, 0, 0, 1, -1},
     {"first write refused", " work 1", 0, 1, 0, 1, 0},
-    {"write refused midway", " work 1", 0, 8000, 0, 1, 48},
-    {"last write refused", " work 1", 0, kRecordsPerMiB, 0, 1, 99},
+    {"write refused midway", " work 1", 0, 8000, 0, 1, 43},
+    {"last write refused", " work 1", 0, kRecordsPerMiB, 0, 1, 93},
     {"close refused", " work 1", 0, 0, 5, 1, 100},
 };
 
@@ -119,24 +120,34 @@ struct ShownLine {
 };
 
 const ShownLine kShownLines[] = {
-    {80, 0, "Making work.adf: 0%"},     {80, 9, "Making work.adf: 9%"},
-    {80, 10, "Making work.adf: 10%"},   {80, 48, "Making work.adf: 48%"},
-    {80, 99, "Making work.adf: 99%"},   {80, 100, "Making work.adf: 100%"},
-    {40, 0, "Making work.adf: 0%"},     {40, 48, "Making work.adf: 48%"},
+    {80, 0, "Making work.adf: 0%"},     {80, 6, "Making work.adf: 6%"},
+    {80, 12, "Making work.adf: 12%"},   {80, 43, "Making work.adf: 43%"},
+    {80, 93, "Making work.adf: 93%"},   {80, 100, "Making work.adf: 100%"},
+    {40, 0, "Making work.adf: 0%"},     {40, 43, "Making work.adf: 43%"},
     {40, 100, "Making work.adf: 100%"}, {16, 0, "Making work~: 0%"},
-    {16, 9, "Making work~: 9%"},        {16, 10, "Making wor~: 10%"},
-    {16, 48, "Making wor~: 48%"},       {16, 99, "Making wor~: 99%"},
+    {16, 6, "Making work~: 6%"},        {16, 12, "Making wor~: 12%"},
+    {16, 43, "Making wor~: 43%"},       {16, 93, "Making wor~: 93%"},
     {16, 100, "Making wo~: 100%"},
 };
+
+// The percentage of each 64 blocks of the 1 MiB drive that is drawn, up to the last drawn.
+std::vector<int> percentages_up_to(int last) {
+  std::vector<int> percentages;
+  for (int looks = 0; looks * 100 / 16 <= last && looks <= 16; ++looks) {
+    percentages.push_back(looks * 100 / 16);
+  }
+  return percentages;
+}
 
 TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const auto& [start, ending] = GetParam();
   const EndedRun run(start, ending, true);
   const std::vector<FakeTextScreen::Frame> frames = run.progress_frames();
-  ASSERT_EQ(frames.size(), static_cast<std::size_t>(ending.last_percent + 1));
-  for (std::size_t percent = 0; percent < frames.size(); ++percent) {
-    const FakeTextScreen::Frame& frame = frames[percent];
-    const std::string ending_text = ": " + std::to_string(percent) + "%";
+  const std::vector<int> percentages = percentages_up_to(ending.last_percent);
+  ASSERT_EQ(frames.size(), percentages.size());
+  for (std::size_t draw = 0; draw < frames.size(); ++draw) {
+    const FakeTextScreen::Frame& frame = frames[draw];
+    const std::string ending_text = ": " + std::to_string(percentages[draw]) + "%";
     EXPECT_TRUE(frame.row.ends_with(ending_text)) << frame.row;
     // The report begins at column 0 of the row below the banner, where the cursor rests.
     EXPECT_EQ(frame.cursor.column, 0) << frame.row;
@@ -145,7 +156,9 @@ TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   int lines_checked = 0;
   for (const ShownLine& shown : kShownLines) {
     if (shown.columns == start.size.columns && shown.percent <= ending.last_percent) {
-      EXPECT_EQ(frames[static_cast<std::size_t>(shown.percent)].row, shown.line);
+      const auto draw = std::find(percentages.begin(), percentages.end(), shown.percent);
+      ASSERT_NE(draw, percentages.end()) << shown.percent;
+      EXPECT_EQ(frames[static_cast<std::size_t>(draw - percentages.begin())].row, shown.line);
       ++lines_checked;
     }
   }
@@ -182,9 +195,9 @@ TEST(ProgressLineTest, AFileNameLongerThanTheRowIsCutSoThatThePercentShows) {
       EXPECT_EQ(frame.cursor, (CursorPosition{0, 4}));
     }
   }
-  ASSERT_EQ(rows.size(), 101u);
+  ASSERT_EQ(rows.size(), 17u);
   EXPECT_EQ(rows.front(), "Making " + std::string(68, 'n') + "~: 0%");
-  EXPECT_EQ(rows[50], "Making " + std::string(67, 'n') + "~: 50%");
+  EXPECT_EQ(rows[8], "Making " + std::string(67, 'n') + "~: 50%");
   EXPECT_EQ(rows.back(), "Making " + std::string(66, 'n') + "~: 100%");
   EXPECT_EQ(screen.off_screen_sets, 0);
 }
@@ -237,7 +250,8 @@ struct ResizedRun {
   CursorPosition cursor;
 };
 
-constexpr int kDrawsLookedAt[] = {0, 512, DriveFileWriter::kOuterPasses};
+// In blocks of the 1 MiB drive.
+constexpr std::uint32_t kDrawsLookedAt[] = {0, 512, 1024};
 
 // A run of the console writer and the progress line as the tool makes them, from column `start`
 // of row 10, behind a prompt; the width changes at the moment given. The screen has rows enough
@@ -260,22 +274,22 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
   FakeClock still;
   ProgressLine progress(console, file_name, 1, still);
   ResizedRun run;
-  for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
-    if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||
-        (moment == Moment::kBetweenTwoDraws && passes == 512)) {
+  for (std::uint32_t blocks = 0; blocks <= blocks_of(1); blocks += kBlocksBetweenLooks) {
+    if ((moment == Moment::kBeforeTheFirstDraw && blocks == 0) ||
+        (moment == Moment::kBetweenTwoDraws && blocks == 512)) {
       screen.resize(new_size);
     }
     const std::size_t draws = screen.frames.size();
-    progress.show(passes);
+    progress.show(blocks);
     // A draw ends with its percentage, but on a row too narrow for all of it.
     if (screen.frames.size() > draws) {
       const std::string row = screen.row(console.cursor().row);
       EXPECT_TRUE(row.back() == '%' ||
                   row.size() == static_cast<std::size_t>(screen.size().columns))
-          << "after pass " << passes << ": \"" << row << '"';
+          << "after block " << blocks << ": \"" << row << '"';
     }
     for (int draw = 0; draw < 3; ++draw) {
-      if (passes == kDrawsLookedAt[draw]) {
+      if (blocks == kDrawsLookedAt[draw]) {
         run.during_fill[draw] = rows_of(screen);
       }
     }
@@ -308,7 +322,7 @@ TEST_P(ResizeTest, EndsAsARunAtTheNewSize) {
                                                                      : 3;
   for (int draw = first_draw_after; draw < 3; ++draw) {
     EXPECT_EQ(resized.during_fill[draw], from_the_start.during_fill[draw])
-        << "after the draw of pass " << kDrawsLookedAt[draw];
+        << "after the draw at block " << kDrawsLookedAt[draw];
   }
   EXPECT_EQ(resized.screen, from_the_start.screen);
   EXPECT_EQ(resized.cursor, from_the_start.cursor);
