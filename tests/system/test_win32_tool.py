@@ -493,16 +493,19 @@ class CmdPromptTest(WinePrefix):
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
 
-    def watch_time_left(self, prompt, row, enough):
+    def watch_time_left(self, prompt, row, enough, sizes=None):
         """Reads the pane until the progress line on the row has changed its time left as
         enough(changes) asks or cmd shows its prompt below it; gives the match of each whole
         draw (the cursor back where the line begins) whose time left differs from the one
-        before."""
+        before. With sizes, the size of big.adf at each read goes there, with its moment."""
         line = progress_line(r"big\.adf")
+        drive = os.path.join(self.dir, "big.adf")
         changes = []
         deadline = time.monotonic() + 240
         while not enough(changes) and time.monotonic() < deadline:
             text = self.tmux("capture-pane", "-p", ";", "display", "-p", "#{cursor_x} #{cursor_y}")
+            if sizes is not None and os.path.exists(drive):
+                sizes.append((time.monotonic(), os.path.getsize(drive)))
             *rows, cursor, _ = text.split("\n")
             if prompt in rows[row + 1:]:
                 break
@@ -513,15 +516,34 @@ class CmdPromptTest(WinePrefix):
             time.sleep(0.1)
         return changes
 
-    def test_rate_and_a_decreasing_time_left_then_the_report_alone(self):
+    def test_rate_and_time_left_near_the_fills_own_pace_then_the_report_alone(self):
         prompt = windows_path(self.dir) + ">"
         at = self.clear_screen(prompt)
         self.type("mkdrive.exe big 600")
-        changes = self.watch_time_left(prompt, at + 5, lambda changes: len(changes) >= 3)
+        sizes = []
+        judged = []
+
+        # Each change of the time left once the file's sizes cover the seconds before it
+        # (about the tool's own window), judged against the pace at which the file grew.
+        def enough(changes):
+            if changes and changes[-1] not in (change for change, _ in judged) and sizes:
+                now = sizes[-1][0]
+                window = [s for s in sizes if now - 7 <= s[0]]
+                (first, from_size), (last, size) = window[0], window[-1]
+                if last - first >= 6 and size > from_size:
+                    judged.append((changes[-1], ((size - from_size) / (last - first), size)))
+            return len(judged) >= 3
+
+        changes = self.watch_time_left(prompt, at + 5, enough, sizes)
         self.assertGreaterEqual(len(changes), 2, [change[0] for change in changes])
         self.assertTrue(all(change["rate"] for change in changes), [c[0] for c in changes])
-        left = [seconds_left(change) for change in changes]
-        self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
+        self.assertTrue(judged, "the fill ended before its figures could be judged")
+        # Within a quarter, and the time left drawn at most once a second in whole seconds.
+        for change, (pace, size) in judged:
+            rate = pace / 1048576
+            left = (600 * 1048576 - size) / pace
+            self.assertLess(abs(float(change["rate"]) - rate), rate / 4, (change[0], rate))
+            self.assertLess(abs(seconds_left(change) - left), left / 4 + 2, (change[0], left))
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 240)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "600"), "", prompt])
 
