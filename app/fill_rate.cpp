@@ -5,8 +5,9 @@ namespace {
 
 // a * b / c, rounded down, where the product needs 64 bits: the logic builds for DOS too, whose
 // program has no 64-bit division, so the product is divided a bit at a time. A quotient too
-// large for 32 bits is taken for the largest.
-std::uint32_t scaled(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+// large for 32 bits is taken for the largest. Called from two places, kept out of line: the DOS
+// program has no room for two copies.
+[[gnu::noinline]] std::uint32_t scaled(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   std::uint64_t rest = std::uint64_t{a} * b;
   if ((rest >> 32) >= c) {
     return ~std::uint32_t{0};
@@ -35,17 +36,15 @@ void FillRate::start_from(std::uint32_t blocks, std::uint32_t now) {
 }
 
 bool FillRate::take(std::uint32_t blocks) {
-  // Asked before the clock is read: a stop after the question shows at the next reading.
-  const bool continued = clock_->take_continued();
   const std::uint32_t now = clock_->milliseconds();
   const bool was_known = estimate_.known;
   const Sample newest = samples_[(taken_ - 1) % kSamples];
-  // Modulo 2^32, so that a count that wraps goes on; a clock that went back gives more than
-  // any gap.
+  // Modulo 2^32, so that a count that wraps goes on; a clock that went back, or jumped after a
+  // stop, gives more than any gap.
   const std::uint32_t since = now - newest.time;
-  // The first reading, the first after a stop, and one after a clock that went back or jumped
-  // ahead. A clock that stands still between its ticks only waits for the next.
-  if (taken_ == 0 || continued || since > kLongestGap) {
+  // The first reading, and one after a clock that went back or jumped ahead. A clock that
+  // stands still between its ticks only waits for the next.
+  if (taken_ == 0 || since > kLongestGap) {
     start_from(blocks, now);
     return was_known;
   }

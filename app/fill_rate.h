@@ -10,8 +10,8 @@ namespace mkdrive {
 
 // What the speed of the fill over its last seconds says of it.
 struct FillEstimate {
-  // Not known in the first two seconds, in the first two after the clock made no sense or the
-  // run was stopped, or while nothing moves.
+  // Not known in the first two seconds, in the first two after the clock went back or jumped
+  // (a stop), or while nothing moves.
   bool known = false;
   std::uint32_t tenths_of_mib_per_second = 0;
   std::uint32_t seconds_left = 0;

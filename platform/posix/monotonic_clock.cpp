@@ -21,19 +21,16 @@ void MonotonicClock::note_continued(int) {
 }
 
 std::uint32_t MonotonicClock::milliseconds() {
+  // Taken before the clock is read: a stop after it shows at the next reading.
+  if (continued_ != 0) {
+    continued_ = 0;
+    lead_ += kJumpAfterAStop;
+  }
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   // Taken modulo 2^32, as the interface counts.
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
-}
-
-bool MonotonicClock::take_continued() {
-  if (continued_ == 0) {
-    return false;
-  }
-  continued_ = 0;
-  return true;
+  return lead_ + static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
 }
 
 }  // namespace mkdrive

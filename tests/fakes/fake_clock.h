@@ -7,7 +7,7 @@
 namespace mkdrive::testing {
 
 // A clock that reads `now` and then moves on by `step` milliseconds, so that a run that reads it
-// once every 64 KiB goes on at a steady pace. `continued` is taken as a stop continued.
+// once every 64 KiB goes on at a steady pace.
 class FakeClock final : public Clock {
  public:
   explicit FakeClock(std::uint32_t start = 0, std::uint32_t step_each = 0)
@@ -19,15 +19,9 @@ class FakeClock final : public Clock {
     now += step;
     return read;
   }
-  bool take_continued() override {
-    const bool taken = continued;
-    continued = false;
-    return taken;
-  }
 
   std::uint32_t now;
   std::uint32_t step;
-  bool continued = false;
   int readings = 0;
 };
 

@@ -1,7 +1,8 @@
 // The POSIX tool's clock: the system's monotonic clock, which a change of the wall clock never
 // moves and which goes on while the tool waits for a slow disk. Nothing can step the wall clock
 // without root, so the clock is held to CLOCK_MONOTONIC's own readings around it: the wall
-// clock's count, or the process's CPU time, modulo 2^32 lies anywhere but there.
+// clock's count, or the process's CPU time, modulo 2^32 lies anywhere but there. Each test makes
+// a clock of its own, whose count has not jumped.
 
 #include "platform/posix/monotonic_clock.h"
 
@@ -36,13 +37,18 @@ TEST(MonotonicClockTest, ReadsTheMonotonicClockInMilliseconds) {
   }
 }
 
-// SIGCONT comes with every continue of a stopped process, whatever stopped it.
-TEST(MonotonicClockTest, TellsOfAContinueOnce) {
+// SIGCONT comes with every continue of a stopped process, whatever stopped it: the next reading
+// jumps, once for any number of them, and the count goes on from there.
+TEST(MonotonicClockTest, JumpsOnceAfterAContinue) {
   MonotonicClock clock;
-  EXPECT_FALSE(clock.take_continued());
+  const std::uint32_t before = clock.milliseconds();
   std::raise(SIGCONT);
-  EXPECT_TRUE(clock.take_continued());
-  EXPECT_FALSE(clock.take_continued());
+  std::raise(SIGCONT);
+  const std::uint32_t after = clock.milliseconds();
+  const std::uint32_t later = clock.milliseconds();
+  EXPECT_GE(after - before, Clock::kJumpAfterAStop);
+  EXPECT_LT(after - before, Clock::kJumpAfterAStop + 1000);
+  EXPECT_LT(later - after, 1000u);
 }
 
 }  // namespace

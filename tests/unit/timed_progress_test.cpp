@@ -30,12 +30,10 @@ using testing::FakeFileSystem;
 using testing::FakeInterruption;
 using testing::FakeTextScreen;
 
-// The clock's reading and the passes done then (outer passes of the size number's blocks), and
-// whether the run was stopped and continued since the reading before.
+// The clock's reading and the passes done then (outer passes of the size number's blocks).
 struct Reading {
   std::uint32_t milliseconds;
   int passes;
-  bool continued = false;
 };
 
 // Readings `step` ms apart, passes_each passes between two, from `from` on: count after the
@@ -56,9 +54,11 @@ std::vector<Reading> steady(std::uint32_t from, int seconds, int passes_per_seco
   return every(from, 1000, seconds, passes_per_second, first_passes);
 }
 
-// The first reading of `readings` is the first after a stop.
+// Readings after a stop, on the count that jumped when the run was continued.
 std::vector<Reading> continued(std::vector<Reading> readings) {
-  readings.front().continued = true;
+  for (Reading& reading : readings) {
+    reading.milliseconds += Clock::kJumpAfterAStop;
+  }
   return readings;
 }
 
@@ -170,7 +170,6 @@ struct TimedFill {
     ProgressLine progress(console, file_name, line.size_number, clock);
     for (const Reading& reading : line.readings) {
       clock.now = reading.milliseconds;
-      clock.continued = reading.continued;
       progress.show(static_cast<std::uint32_t>(reading.passes) * blocks_of(line.size_number) /
                     kOuterPasses);
     }
