@@ -9,7 +9,7 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
     return failed();
   }
   // One system write per record and a status test after each: a single lost record would shift
-  // every record after it. The observer hears of every look's blocks written, the last ones
+  // every record after it. The observer hears of the blocks written every 64 KiB, the last
   // included, but may stop the fill only while some of it is still to be written.
   const std::uint32_t last = blocks_of(size_number);
   for (std::uint32_t blocks = 0;; blocks += kBlocksBetweenLooks) {

@@ -54,14 +54,16 @@ bool FillRate::take(std::uint32_t blocks) {
   samples_[taken_ % kSamples] = {blocks, now};
   ++taken_;
   const Sample oldest = samples_[taken_ < kSamples ? 0 : taken_ % kSamples];
-  // At most seven gaps of an hour, and the drive's blocks.
+  // At most seven gaps of an hour, which times 64 fit in 32 bits, and the drive's blocks, which
+  // times 125 do too.
   const std::uint32_t time = now - oldest.time;
   const std::uint32_t done = blocks - oldest.blocks;
   if (time < 2 * kSecond || done == 0) {
     estimate_ = {};
     return was_known;
   }
-  // MiB/s = KiB / 1,024 / (ms / 1,000); in tenths, KiB * 625 / (ms * 64), rounded.
+  // MiB/s = KiB / 1,024 / (ms / 1,000); in tenths, KiB * 625 / (ms * 64), rounded: twice that,
+  // halved.
   estimate_.tenths_of_mib_per_second = (scaled(done, 2 * 625, time * 64) + 1) / 2;
   // The blocks left at the window's pace: ms / KiB / 1,000 = (ms / 8) / (KiB * 125).
   estimate_.seconds_left = scaled(blocks_ - blocks, time / 8, done * 125);
