@@ -15,9 +15,10 @@ import time
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line,
+from expectations import (BANNER, MIB, USAGE, drive_bytes, failure, progress_line,
                           project_version, report, seconds_left)
-from harness import mount_small_disk, replace_during_fill, wait_for_text, wait_until
+from harness import (PacedReader, mount_small_disk, replace_during_fill, wait_for_text,
+                     wait_until)
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -561,6 +562,29 @@ class CmdPromptTest(WinePrefix):
         self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
                                         lambda names: "big.adf" not in names, 20),
                              "big.adf was left")
+
+    def test_slow_disk_shows_its_figures_and_answers_ctrl_c_at_once(self):
+        # The largest drive on a disk of 2 MiB a second, a FIFO that wine writes into as into
+        # any file: a pass of the 1,024 would take 16 s. The figures show within 3 s of the
+        # line, and Ctrl-C, which reaches the tool through wine's console, is answered within
+        # half a second of the fill's own: at most a second's pace, 1 MiB, and a look's 64 KiB.
+        reader = PacedReader(self, os.path.join(self.dir, "big.adf"), 2 * MIB)
+        prompt = windows_path(self.dir) + ">"
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 32767")
+        progress = progress_line(r"big\.adf")
+        self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
+                      settle=False)
+        line_seen = time.monotonic()
+        changes = self.watch_time_left(prompt, at + 5, lambda changes: changes)
+        self.assertTrue(changes, "the time left never showed")
+        self.assertLessEqual(time.monotonic() - line_seen, 3, changes[0][0])
+        before = reader.written()
+        self.tmux("send-keys", "C-c")
+        self.assertTrue(reader.ended.wait(20), "the tool never closed the file")
+        self.assertLessEqual(reader.read - before, MIB + 64 * 1024)
+        self.wait_for(lambda rows: rows[at + 5] == failure("big.adf", "Interrupt"),
+                      "the failure line")
 
     def test_text_comes_in_the_default_colours_after_color_1f(self):
         prompt = windows_path(self.dir) + ">"
