@@ -9,25 +9,24 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
     return failed();
   }
   // One system write per record and a status test after each: a single lost record would shift
-  // every record after it. The observer hears of every pass finished, the last one included,
-  // but may stop the fill only while some of it is still to be written.
-  for (int pass = 0;; ++pass) {
-    const bool go_on_asked = observer.go_on_after(pass);
-    if (pass == kOuterPasses) {
+  // every record after it. The observer hears of the blocks written every 64 KiB, the last
+  // included, but may stop the fill only while some of it is still to be written.
+  const std::uint32_t last = blocks_of(size_number);
+  for (std::uint32_t blocks = 0;; blocks += kBlocksBetweenLooks) {
+    const bool go_on_asked = observer.go_on_after(blocks);
+    if (blocks == last) {
       break;
     }
     if (!go_on_asked) {
       discard(file_name);
       return {MakeOutcome::kStopped};
     }
-    for (int block = 1; block <= size_number; ++block) {
-      for (std::uint8_t record = 0; record < kRecordsPerBlock; ++record) {
-        channel_.write_text(kFiller);
-        if (channel_.status() != kStatusOk) {
-          const MakeAnswer answer = failed();
-          discard(file_name);
-          return answer;
-        }
+    for (std::uint32_t record = 0; record < kBlocksBetweenLooks * kRecordsPerBlock; ++record) {
+      channel_.write_text(kFiller);
+      if (channel_.status() != kStatusOk) {
+        const MakeAnswer answer = failed();
+        discard(file_name);
+        return answer;
       }
     }
   }

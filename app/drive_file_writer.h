@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/file_channel.h"
+#include "app/fill_shape.h"
 #include "app/text_field.h"
 
 namespace mkdrive {
@@ -22,13 +23,14 @@ struct MakeAnswer {
   SystemError error = 0;
 };
 
-// Told how far the fill has come: once when the file is created, then after each outer pass.
+// Told how far the fill has come: once when the file is created, then after every
+// kBlocksBetweenLooks blocks written.
 class FillObserver {
  public:
-  // Answers whether the fill is to go on now that `passes` outer passes are done; a stopped
-  // fill is failed, its file deleted. After the last pass the file is whole and the answer
-  // changes nothing: the file is closed and kept.
-  virtual bool go_on_after(int passes) = 0;
+  // Answers whether the fill is to go on now that `blocks` blocks are written; a stopped fill is
+  // failed, its file deleted. After the last block the file is whole and the answer changes
+  // nothing: the file is closed and kept.
+  virtual bool go_on_after(std::uint32_t blocks) = 0;
 
  protected:
   ~FillObserver() = default;
@@ -37,9 +39,6 @@ class FillObserver {
 // Makes the hard-drive file: size number megabytes of 64-byte filler records.
 class DriveFileWriter {
  public:
-  static constexpr int kOuterPasses = 1024;
-  static constexpr int kRecordsPerBlock = 16;
-
   explicit DriveFileWriter(FileSystem& system) : channel_(system) {}
 
   // On failure or a stop the file is closed where it could be and then deleted.

@@ -1,7 +1,5 @@
 #include "app/progress_line.h"
 
-#include "app/drive_file_writer.h"
-
 namespace mkdrive {
 
 namespace {
@@ -85,10 +83,10 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
   return line;
 }
 
-void ProgressLine::show(int passes) {
-  const bool estimated = rate_.take(passes);
-  // Passes are never negative, and unsigned arithmetic divides by the power of two as a shift.
-  const unsigned percent = static_cast<unsigned>(passes) * 100 / DriveFileWriter::kOuterPasses;
+void ProgressLine::show(std::uint32_t blocks) {
+  const bool estimated = rate_.take(blocks);
+  // In 32 bits: see blocks_of().
+  const unsigned percent = blocks * 100 / blocks_;
   if (percent == shown_percent_ && !estimated) {
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/fill_rate.h"
+#include "app/fill_shape.h"
 #include "app/text_field.h"
 #include "console/console_writer.h"
 #include "interfaces/clock.h"
@@ -11,7 +12,7 @@
 namespace mkdrive {
 
 // "Making NAME: P%" on the row where the report will go, while the file is filled: P is the
-// share of outer passes finished. Once the fill has gone on for two seconds the line also says
+// share of the drive's blocks written. Once the fill has gone on for two seconds the line also says
 // how fast it goes and how long the rest takes, "Making NAME: P%, N MiB/s, M:SS left", those
 // two figures drawn anew at most once a second. The line is drawn again only when it changes,
 // and never wraps: where the row has too little room, the rate is left out first, then the
@@ -21,10 +22,13 @@ class ProgressLine {
  public:
   ProgressLine(ConsoleWriter& console, const TextField& file_name, std::int16_t size_number,
                Clock& clock)
-      : console_(console), file_name_(file_name), rate_(size_number, clock) {}
+      : console_(console),
+        file_name_(file_name),
+        blocks_(blocks_of(size_number)),
+        rate_(size_number, clock) {}
 
   // Reads the clock once.
-  void show(int passes);
+  void show(std::uint32_t blocks);
   // The line in a row of `room` cells.
   static TextField line_for(const TextField& file_name, unsigned percent,
                             const FillEstimate& estimate, std::size_t room);
@@ -34,6 +38,8 @@ class ProgressLine {
  private:
   ConsoleWriter& console_;
   const TextField& file_name_;
+  // The drive's.
+  const std::uint32_t blocks_;
   FillRate rate_;
   // Above 100 until the first percentage is shown.
   unsigned shown_percent_ = ~0u;

@@ -32,8 +32,8 @@ class WatchedFill final : public FillObserver {
   WatchedFill(ProgressLine& progress, Interruption& interruption)
       : progress_(progress), interruption_(interruption) {}
 
-  bool go_on_after(int passes) override {
-    progress_.show(passes);
+  bool go_on_after(std::uint32_t blocks) override {
+    progress_.show(blocks);
     return !interruption_.requested();
   }
 

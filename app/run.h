@@ -19,8 +19,8 @@ inline constexpr int kExitAnswered = 0;
 // blank that separates it from the name) to the exit code. An interruption before the fill
 // ends the run at once; one during the fill fails it, its file deleted, with kExitNotMade; one
 // after the last write changes nothing: the file is kept and reported. The caller then ends
-// the process as the system ends an interrupted one. The clock is read between passes of the
-// fill, for the progress line's rate and time left.
+// the process as the system ends an interrupted one. The clock is read every 64 KiB of
+// the fill, for the progress line's rate and time left.
 int run_mkdrive(std::string_view command_tail, TextScreen& screen, FileSystem& files,
                 Interruption& interruption, Clock& clock);
 

@@ -3,7 +3,7 @@
 namespace mkdrive {
 
 // The user's way of stopping a run (a signal, a console event), as the system reports it. The
-// system sets it at any moment; the run asks for it between outer passes of the fill.
+// system sets it at any moment; the run asks for it every 64 KiB of the fill.
 class Interruption {
  public:
   virtual bool requested() = 0;

@@ -15,11 +15,11 @@
 
 namespace {
 
-// What the fill asks between its passes: first the terminal screen stops there where Ctrl-Z
-// asked it to, then whether a signal ends the run.
-class BetweenPasses final : public mkdrive::Interruption {
+// What the fill asks every 64 KiB: first the terminal screen stops there where Ctrl-Z asked it
+// to, then whether a signal ends the run.
+class FillWatch final : public mkdrive::Interruption {
  public:
-  BetweenPasses(mkdrive::TerminalScreen& screen, mkdrive::Interruption& signals)
+  FillWatch(mkdrive::TerminalScreen& screen, mkdrive::Interruption& signals)
       : screen_(screen), signals_(signals) {}
 
   bool requested() override {
@@ -43,8 +43,8 @@ int run_on_screen(std::string_view tail, mkdrive::Interruption& interruption) {
   mkdrive::MonotonicClock clock;
   if (mkdrive::can_drive(terminal.fd())) {
     mkdrive::TerminalScreen screen(out, terminal.fd());
-    BetweenPasses between_passes(screen, interruption);
-    return mkdrive::run_mkdrive(tail, screen, files, between_passes, clock);
+    FillWatch watch(screen, interruption);
+    return mkdrive::run_mkdrive(tail, screen, files, watch, clock);
   }
   mkdrive::PlainLineScreen screen(out);
   return mkdrive::run_mkdrive(tail, screen, files, interruption, clock);

@@ -14,7 +14,7 @@ constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t SignalInterruption::caught_ = 0;
 
 SignalInterruption::SignalInterruption() {
-  // Writes to the terminal go on where they were; the fill asks for the signal between passes.
+  // Writes to the terminal go on where they were; the fill asks for the signal every 64 KiB.
   for (int number : kCaughtSignals) {
     install_handler(number, catch_signal);
   }

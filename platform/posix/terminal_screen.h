@@ -37,7 +37,7 @@ class TerminalScreen final : public TextScreen {
   bool take_resize() override;
   void clear_below(CursorPosition from) override;
 
-  // Stops the run where Ctrl-Z asked for it since the last call; called between passes of the
+  // Stops the run where Ctrl-Z asked for it since the last call; called every 64 KiB of the
   // fill and before each text, never from the signal's handler.
   void stop_if_asked();
 

@@ -6,8 +6,8 @@
 
 namespace mkdrive::testing {
 
-// A clock that reads `now` and then moves on by `step` milliseconds, so that a run whose
-// passes each read it once goes on at a steady pace.
+// A clock that reads `now` and then moves on by `step` milliseconds, so that a run that reads it
+// once every 64 KiB goes on at a steady pace.
 class FakeClock final : public Clock {
  public:
   explicit FakeClock(std::uint32_t start = 0, std::uint32_t step_each = 0)

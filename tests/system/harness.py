@@ -1,9 +1,14 @@
 """Helpers shared by the tests that run a real build of the tool."""
 
+import fcntl
 import functools
 import os
+import select
 import shutil
+import struct
 import subprocess
+import termios
+import threading
 import time
 import unittest
 
@@ -94,3 +99,66 @@ def replace_during_fill(test, seconds):
     os.rename(drive, test.path("moved.adf"))
     with open(drive, "wb") as other:
         other.write(b"the user's")
+
+
+class PacedReader:
+    """A disk as slow as a pace of the test's own: the drive file is a FIFO, which the tool fills
+    as this reads it, never faster than bytes_per_second. What it has read and when is the fill's
+    own measured progress."""
+
+    def __init__(self, test, path, bytes_per_second):
+        os.mkfifo(path)
+        # Open before the tool, whose open of a FIFO waits for a reader.
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        test.addCleanup(os.close, self.fd)
+        self.pace = bytes_per_second
+        self.read = 0
+        self.readings = [(time.monotonic(), 0)]
+        self.ended = threading.Event()
+        self.stopping = False
+        self.lock = threading.Lock()
+        thread = threading.Thread(target=self.run, daemon=True)
+        thread.start()
+
+        def stop():
+            self.stopping = True
+            thread.join()
+        test.addCleanup(stop)
+
+    def run(self):
+        # What may be read now: the pace's share of the time gone by, never more than a tenth of
+        # a second's worth saved up while the tool wrote nothing (stopped).
+        allowed, last = 0.0, time.monotonic()
+        while not self.stopping:
+            now = time.monotonic()
+            allowed, last = min(allowed + (now - last) * self.pace, self.pace / 10), now
+            if allowed < 4096:
+                time.sleep(0.005)
+                continue
+            if not select.select([self.fd], [], [], 0.05)[0]:
+                continue
+            data = os.read(self.fd, int(allowed))
+            if not data:
+                # No writer: not yet, or no more once the tool has closed the file.
+                if self.read:
+                    self.ended.set()
+                    return
+                time.sleep(0.01)
+                continue
+            allowed -= len(data)
+            with self.lock:
+                self.read += len(data)
+                self.readings.append((time.monotonic(), self.read))
+
+    def written(self):
+        """What the tool has written so far: what was read and what waits in the FIFO."""
+        waiting = struct.unpack("i", fcntl.ioctl(self.fd, termios.FIONREAD, b"\0" * 4))[0]
+        with self.lock:
+            return self.read + waiting
+
+    def rate(self, since):
+        """The bytes per second read from the moment since on."""
+        with self.lock:
+            readings = [r for r in self.readings if r[0] >= since]
+        (first, at_first), (last, at_last) = readings[0], readings[-1]
+        return (at_last - at_first) / (last - first)

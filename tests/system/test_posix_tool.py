@@ -20,8 +20,8 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
-from harness import (mount_small_disk, needs_strace, read_text, replace_during_fill,
-                     sanitizer_settings, wait_for_text, wait_until)
+from harness import (PacedReader, mount_small_disk, needs_strace, read_text,
+                     replace_during_fill, sanitizer_settings, wait_for_text, wait_until)
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
@@ -543,6 +543,12 @@ class Terminal:
         x, y = self.tmux("display", "-p", "-t", "t", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def tool_pid(self):
+        """The process of the shell's job in the pane: the tool that it started."""
+        shell = self.tmux("display", "-p", "-t", "t", "#{pane_pid}").decode().strip()
+        return int(subprocess.run(["pgrep", "-P", shell], capture_output=True,
+                                  check=True).stdout.split()[0])
+
     def snapshot(self):
         """The pane's rows and its cursor, read by one tmux command so that they belong
         together."""
@@ -712,21 +718,37 @@ class ProgressTest(WorkFolder):
         self.assertEqual(text, "\n".join(BANNER) + "\n")
 
 
-def watch_figures(terminal, name, running, enough):
+def watch_figures(terminal, name, running, enough, draws=None):
     """Reads the pane while the fill of NAME.adf goes on, until enough(changes) holds or
-    running() no longer does; gives the changes of the time left that the progress line showed: the match of
-    each whole draw (the cursor back where the line begins) whose time left differs from the
-    one before."""
+    running() no longer does; gives the changes of the time left that the progress line showed:
+    the match of each whole draw (the cursor back where the line begins) whose time left differs
+    from the one before. Every whole draw read goes to draws, with the moment it was read."""
     changes = []
     deadline = time.monotonic() + LONG_FILL_SECONDS
     while not enough(changes) and running() and time.monotonic() < deadline:
         rows, (column, row) = terminal.snapshot()
         shown = None if column else cut_progress_line(rows[row], name + ".adf", terminal.columns)
+        if shown and draws is not None:
+            draws.append((time.monotonic(), shown))
         left = seconds_left(shown)
         if left is not None and (not changes or seconds_left(changes[-1]) != left):
             changes.append(shown)
         time.sleep(0.05)
     return changes
+
+
+# The seconds of percentages that a time left is judged against: about the tool's own window.
+JUDGED_OVER = 7
+
+
+def pace_before(draws, moment):
+    """The percent a second that the draws show over the seconds before the moment, and the
+    percentage then; None while they cover too little of them."""
+    window = [(t, int(shown["percent"])) for t, shown in draws if moment - JUDGED_OVER <= t <= moment]
+    (first, from_percent), (last, percent) = window[0], window[-1]
+    if last - first < JUDGED_OVER - 1 or percent == from_percent:
+        return None
+    return (percent - from_percent) / (last - first), percent
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -745,15 +767,31 @@ class RateTest(WorkFolder):
         self.link_to_device(name + ".adf", "null")
         terminal = Terminal(self, columns, 25)
         rc = terminal.start(CLEAR, [name, "3000"])
-        changes = watch_figures(terminal, name, lambda: not os.path.exists(rc),
-                                lambda changes: len(changes) >= 3)
+        draws = []
+        judged = []
+
+        # Each change of the time left once the percentages cover the seconds before it, judged
+        # against the pace that they show: the fill's own, however fast the machine is.
+        def enough(changes):
+            if changes and changes[-1] not in (change for change, _ in judged):
+                moment = draws[-1][0]
+                measured = pace_before(draws, moment)
+                if measured:
+                    pace, percent = measured
+                    judged.append((changes[-1], (100 - percent) / pace))
+            return len(judged) >= 3
+
+        changes = watch_figures(terminal, name, lambda: not os.path.exists(rc), enough, draws)
         self.assertGreaterEqual(len(changes), 2, f"the time left was not seen to change: "
                                 f"{[c[0] for c in changes]}")
         for change in changes:
             # Where the row has room for it, the rate comes before the time left.
             self.assertEqual(change["rate"] is not None, columns == 80, change[0])
-        left = [seconds_left(change) for change in changes]
-        self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
+        self.assertTrue(judged, "the fill ended before a time left could be judged")
+        # Drawn at most once a second and shown in whole seconds.
+        for change, expected in judged:
+            self.assertLess(abs(seconds_left(change) - expected), expected / 4 + 2,
+                            (change[0], expected))
         self.assertEqual(terminal.exit_code(rc), 0)
         rows, cursor = terminal.snapshot()
         wrapped = report_rows(name, "3000", columns)
@@ -1015,11 +1053,6 @@ class InterruptTest(WorkFolder):
         """The folder's files, but for the panes' own."""
         return sorted(name for name in os.listdir(self.dir) if not name.startswith("pane-"))
 
-    def tool_pid(self, terminal):
-        shell = terminal.tmux("display", "-p", "-t", "t", "#{pane_pid}").decode().strip()
-        return int(subprocess.run(["pgrep", "-P", shell], capture_output=True,
-                                  check=True).stdout.split()[0])
-
     def assert_ended_by(self, terminal, reason, status):
         """The screen ends with the banner and the failure line, the shell sees status, the
         terminal's mode is as it was, and the folder holds nothing but what the shell wrote."""
@@ -1040,7 +1073,7 @@ class InterruptTest(WorkFolder):
     def wait_for_the_time_left(self, terminal):
         """Waits until the progress line gives the time left, which makes it longer than the
         failure line."""
-        tool = self.tool_pid(terminal)
+        tool = terminal.tool_pid()
         changes = watch_figures(terminal, "big", lambda: os.path.exists(f"/proc/{tool}"),
                                 lambda changes: changes)
         self.assertTrue(changes, "the time left never showed:\n" + "\n".join(terminal.screen()))
@@ -1059,7 +1092,7 @@ class InterruptTest(WorkFolder):
         terminal = self.start_fill()
         self.wait_for_the_time_left(terminal)
         size = os.path.getsize(self.path("big.adf"))
-        subprocess.run(["prlimit", "--pid", str(self.tool_pid(terminal)), f"--fsize={size}"],
+        subprocess.run(["prlimit", "--pid", str(terminal.tool_pid()), f"--fsize={size}"],
                        check=True)
         self.assert_ended_by(terminal, "File too large", 1)
 
@@ -1067,7 +1100,7 @@ class InterruptTest(WorkFolder):
         for signal_number, reason in ((signal.SIGTERM, "Terminated"), (signal.SIGHUP, "Hangup")):
             with self.subTest(signal=signal_number.name):
                 terminal = self.start_fill()
-                os.kill(self.tool_pid(terminal), signal_number)
+                os.kill(terminal.tool_pid(), signal_number)
                 self.assert_ended_by(terminal, reason, 128 + signal_number)
                 terminal.tmux("kill-server")
                 for name in ("after", "before", "status"):
@@ -1075,11 +1108,82 @@ class InterruptTest(WorkFolder):
 
     def test_closed_terminal(self):
         terminal = self.start_fill()
-        pid = self.tool_pid(terminal)
+        pid = terminal.tool_pid()
         terminal.tmux("kill-server")
         self.assertIsNotNone(wait_until(lambda: os.path.exists(f"/proc/{pid}"),
                                         lambda running: not running, 20), "the tool went on")
         self.assertEqual(self.files_left(), ["before"])
+
+
+def process_state(pid):
+    """The state letter of /proc's stat: T for a process stopped."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class SlowFillTest(WorkFolder):
+    """The largest drive, on a disk that takes 2 MiB a second: a pass of the 1,024 is 32 MiB,
+    16 s at that pace, and everything the fill watches is looked at every 64 KiB (31 ms). The
+    signals are sent to the tool itself, as the terminal sends Ctrl-C and Ctrl-Z, so that the
+    moment they were sent is known; what the tool wrote after it is measured at the FIFO."""
+
+    PACE = 2 * MIB
+    SIZE = 32767
+    # A stop or an interruption is taken at the next 64 KiB; the reader may have taken a few KiB
+    # more between the measure and the signal.
+    AFTER_A_SIGNAL = 64 * 1024 + 16 * 1024
+
+    def test_answers_at_once_and_its_figures_hold_after_a_stop(self):
+        reader = PacedReader(self, self.path("big.adf"), self.PACE)
+        terminal = Terminal(self, 80, 25)
+        terminal.start_fill_in_shell(["big", str(self.SIZE)])
+        line_seen = time.monotonic()
+        tool = terminal.tool_pid()
+        self.assertLessEqual(self.figures_within(terminal, 10) - line_seen, 3)
+
+        # Ctrl-Z: the tool stops itself within the next 64 KiB, and the shell says so.
+        before = reader.written()
+        os.kill(tool, signal.SIGTSTP)
+        self.assertIsNotNone(wait_until(lambda: process_state(tool), lambda s: s == "T", 20),
+                             "the tool never stopped")
+        self.assertLessEqual(reader.written() - before, self.AFTER_A_SIGNAL)
+        terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
+        time.sleep(15)
+        terminal.type("fg")
+        continued = time.monotonic()
+        # The figures come back within 3 s, from the seconds after the stop alone: 3 s on, the
+        # time left is within a quarter of what the pace that the reader measured meanwhile
+        # leaves.
+        self.assertLessEqual(self.figures_within(terminal, 10, after=continued + 0.5) - continued,
+                             3)
+        time.sleep(max(0, continued + 3 - time.monotonic()))
+        shown = self.figures_within(terminal, 5, value=True)
+        truth = (self.SIZE * MIB - reader.written()) / reader.rate(continued + 0.5)
+        self.assertLess(abs(seconds_left(shown) - truth), truth / 4, (shown[0], truth))
+
+        # Ctrl-C: the file is closed within the next 64 KiB, and taken back.
+        before = reader.written()
+        os.kill(tool, signal.SIGINT)
+        self.assertTrue(reader.ended.wait(20), "the tool never closed the file")
+        self.assertLessEqual(reader.read - before, self.AFTER_A_SIGNAL)
+        terminal.wait_for_screen(
+            lambda rows, _: failure("big.adf", "Interrupt") in rows, "the failure line")
+        self.assertFalse(os.path.exists(self.path("big.adf")))
+
+    def figures_within(self, terminal, seconds, after=0.0, value=False):
+        """Waits until the progress line shows the rate and the time left, in a draw read after
+        the moment given; gives the moment it was seen, or with value the line's match."""
+        line = progress_line(r"big\.adf")
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            rows, (column, row) = terminal.snapshot()
+            seen = time.monotonic()
+            shown = line.fullmatch(rows[row]) if column == 0 else None
+            if seen > after and shown and shown["rate"] and seconds_left(shown) is not None:
+                return shown if value else seen
+            time.sleep(0.05)
+        self.fail("the figures never showed:\n" + "\n".join(terminal.screen()))
 
 
 class InterruptWithoutTerminalTest(WorkFolder):

@@ -16,9 +16,10 @@ import time
 import unittest
 
 from cases import add_case_tests, lines_shown
-from expectations import (BANNER, USAGE, cut_progress_line, drive_bytes, failure,
+from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
-from harness import mount_small_disk, replace_during_fill, wait_for_text, wait_until
+from harness import (PacedReader, mount_small_disk, replace_during_fill, wait_for_text,
+                     wait_until)
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -495,16 +496,19 @@ class CmdPromptTest(WinePrefix):
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
 
-    def watch_time_left(self, prompt, row, enough):
+    def watch_time_left(self, prompt, row, enough, sizes=None):
         """Reads the pane until the progress line on the row has changed its time left as
         enough(changes) asks or cmd shows its prompt below it; gives the match of each whole
         draw (the cursor back where the line begins) whose time left differs from the one
-        before."""
+        before. With sizes, the size of big.adf at each read goes there, with its moment."""
         line = progress_line(r"big\.adf")
+        drive = os.path.join(self.dir, "big.adf")
         changes = []
         deadline = time.monotonic() + 240
         while not enough(changes) and time.monotonic() < deadline:
             text = self.tmux("capture-pane", "-p", ";", "display", "-p", "#{cursor_x} #{cursor_y}")
+            if sizes is not None and os.path.exists(drive):
+                sizes.append((time.monotonic(), os.path.getsize(drive)))
             *rows, cursor, _ = text.split("\n")
             if prompt in rows[row + 1:]:
                 break
@@ -515,15 +519,34 @@ class CmdPromptTest(WinePrefix):
             time.sleep(0.1)
         return changes
 
-    def test_rate_and_a_decreasing_time_left_then_the_report_alone(self):
+    def test_rate_and_time_left_near_the_fills_own_pace_then_the_report_alone(self):
         prompt = windows_path(self.dir) + ">"
         at = self.clear_screen(prompt)
         self.type("mkdrive.exe big 600")
-        changes = self.watch_time_left(prompt, at + 5, lambda changes: len(changes) >= 3)
+        sizes = []
+        judged = []
+
+        # Each change of the time left once the file's sizes cover the seconds before it
+        # (about the tool's own window), judged against the pace at which the file grew.
+        def enough(changes):
+            if changes and changes[-1] not in (change for change, _ in judged) and sizes:
+                now = sizes[-1][0]
+                window = [s for s in sizes if now - 7 <= s[0]]
+                (first, from_size), (last, size) = window[0], window[-1]
+                if last - first >= 6 and size > from_size:
+                    judged.append((changes[-1], ((size - from_size) / (last - first), size)))
+            return len(judged) >= 3
+
+        changes = self.watch_time_left(prompt, at + 5, enough, sizes)
         self.assertGreaterEqual(len(changes), 2, [change[0] for change in changes])
         self.assertTrue(all(change["rate"] for change in changes), [c[0] for c in changes])
-        left = [seconds_left(change) for change in changes]
-        self.assertTrue(any(later < earlier for earlier, later in zip(left, left[1:])), left)
+        self.assertTrue(judged, "the fill ended before its figures could be judged")
+        # Within a quarter, and the time left drawn at most once a second in whole seconds.
+        for change, (pace, size) in judged:
+            rate = pace / 1048576
+            left = (600 * 1048576 - size) / pace
+            self.assertLess(abs(float(change["rate"]) - rate), rate / 4, (change[0], rate))
+            self.assertLess(abs(seconds_left(change) - left), left / 4 + 2, (change[0], left))
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 240)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "600"), "", prompt])
 
@@ -541,6 +564,29 @@ class CmdPromptTest(WinePrefix):
         self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
                                         lambda names: "big.adf" not in names, 20),
                              "big.adf was left")
+
+    def test_slow_disk_shows_its_figures_and_answers_ctrl_c_at_once(self):
+        # The largest drive on a disk of 2 MiB a second, a FIFO that wine writes into as into
+        # any file: a pass of the 1,024 would take 16 s. The figures show within 3 s of the
+        # line, and Ctrl-C, which reaches the tool through wine's console, is answered within
+        # half a second of the fill's own: at most a second's pace, 1 MiB, and a look's 64 KiB.
+        reader = PacedReader(self, os.path.join(self.dir, "big.adf"), 2 * MIB)
+        prompt = windows_path(self.dir) + ">"
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 32767")
+        progress = progress_line(r"big\.adf")
+        self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
+                      settle=False)
+        line_seen = time.monotonic()
+        changes = self.watch_time_left(prompt, at + 5, lambda changes: changes)
+        self.assertTrue(changes, "the time left never showed")
+        self.assertLessEqual(time.monotonic() - line_seen, 3, changes[0][0])
+        before = reader.written()
+        self.tmux("send-keys", "C-c")
+        self.assertTrue(reader.ended.wait(20), "the tool never closed the file")
+        self.assertLessEqual(reader.read - before, MIB + 64 * 1024)
+        self.wait_for(lambda rows: rows[at + 5] == failure("big.adf", "Interrupt"),
+                      "the failure line")
 
     def test_text_comes_in_the_default_colours_after_color_1f(self):
         prompt = windows_path(self.dir) + ">"

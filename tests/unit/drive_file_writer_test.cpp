@@ -26,25 +26,25 @@ std::string expected_drive(std::size_t mebibytes) {
   return bytes;
 }
 
-// Records what it hears and asks the fill to stop after pass stop_at.
-class PassRecorder final : public FillObserver {
+// Records what it hears and asks the fill to stop once stop_at blocks are written.
+class BlockRecorder final : public FillObserver {
  public:
-  explicit PassRecorder(int stop_at = -1) : stop_at_(stop_at) {}
-  bool go_on_after(int passes) override {
-    reported.push_back(passes);
-    return passes != stop_at_;
+  explicit BlockRecorder(long stop_at = -1) : stop_at_(stop_at) {}
+  bool go_on_after(std::uint32_t blocks) override {
+    reported.push_back(blocks);
+    return static_cast<long>(blocks) != stop_at_;
   }
-  std::vector<int> reported;
+  std::vector<long> reported;
 
  private:
-  int stop_at_;
+  long stop_at_;
 };
 
 TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
   for (const std::int16_t size : {std::int16_t{1}, std::int16_t{3}}) {
     FakeFileSystem files;
     DriveFileWriter writer(files);
-    PassRecorder observer;
+    BlockRecorder observer;
     const MakeAnswer answer = writer.make(TextField("work.adf"), size, observer);
     EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
     EXPECT_EQ(answer.error, 0);
@@ -56,69 +56,70 @@ TEST(DriveFileWriterTest, FillsSizeMebibytesOfRecordsOneWriteEach) {
   }
 }
 
-std::vector<int> passes_up_to(int last) {
-  std::vector<int> passes;
-  for (int pass = 0; pass <= last; ++pass) {
-    passes.push_back(pass);
+// Every 64 blocks, from none to `last`.
+std::vector<long> blocks_up_to(long last) {
+  std::vector<long> blocks;
+  for (long written = 0; written <= last; written += 64) {
+    blocks.push_back(written);
   }
-  return passes;
+  return blocks;
 }
 
 struct ObservedFill {
   long failing_write;  // 0: none
   SystemError create_error;
-  int last_reported;  // -1: nothing reported
+  long last_reported;  // -1: nothing reported
 };
 
 class ObservedFillTest : public ::testing::TestWithParam<ObservedFill> {};
 
-// The observer hears of the created file and then of every outer pass as it is finished, and
+// The observer hears of the created file and then of every 64 blocks as they are written, and
 // the fill itself is the same with it as without.
-TEST_P(ObservedFillTest, ReportsEveryFinishedOuterPass) {
+TEST_P(ObservedFillTest, ReportsEvery64BlocksWritten) {
   const ObservedFill& fill = GetParam();
   FakeFileSystem files;
   files.create_error = fill.create_error;
   files.failing_write = fill.failing_write;
   files.write_error = 28;
-  PassRecorder recorder;
+  BlockRecorder recorder;
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2, recorder);
   EXPECT_EQ(answer.outcome == MakeOutcome::kDone,
             fill.failing_write == 0 && fill.create_error == 0);
-  EXPECT_EQ(recorder.reported, passes_up_to(fill.last_reported));
+  EXPECT_EQ(recorder.reported, blocks_up_to(fill.last_reported));
   if (answer.outcome == MakeOutcome::kDone) {
     EXPECT_EQ(files.files["a.adf"], expected_drive(2));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fills, ObservedFillTest,
-                         ::testing::Values(ObservedFill{0, 0, 1024}, ObservedFill{0, 3, -1},
-                                           ObservedFill{1, 0, 0}, ObservedFill{32, 0, 0},
-                                           ObservedFill{33, 0, 1},
-                                           ObservedFill{2 * kRecordsPerMiB, 0, 1023}));
+                         ::testing::Values(ObservedFill{0, 0, 2048}, ObservedFill{0, 3, -1},
+                                           ObservedFill{1, 0, 0}, ObservedFill{1024, 0, 0},
+                                           ObservedFill{1025, 0, 64},
+                                           ObservedFill{2 * kRecordsPerMiB, 0, 1984}));
 
 struct StoppedFill {
   const char* name;
-  int stop_at;
+  long stop_at;
   SystemError close_error;
   int files_left;
 };
 
 class StoppedFillTest : public ::testing::TestWithParam<StoppedFill> {};
 
-// A stop asked for after any pass but the last fails the fill with nothing written after it,
+// A stop asked for after any 64 blocks but the last fails the fill with nothing written after it,
 // and the file is closed and deleted, unless the system refuses the close.
 TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
   const StoppedFill& fill = GetParam();
   FakeFileSystem files;
   files.close_error = fill.close_error;
-  PassRecorder recorder(fill.stop_at);
+  BlockRecorder recorder(fill.stop_at);
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2, recorder);
   EXPECT_EQ(answer.outcome, MakeOutcome::kStopped);
   EXPECT_EQ(answer.error, 0);
-  EXPECT_EQ(recorder.reported, passes_up_to(fill.stop_at));
-  EXPECT_EQ(files.writes, fill.stop_at * 2 * 16);
+  EXPECT_EQ(recorder.reported, blocks_up_to(fill.stop_at));
+  EXPECT_EQ(files.writes, fill.stop_at * 16);
   EXPECT_EQ(files.closes, 1);
   EXPECT_EQ(files.files.size(), static_cast<std::size_t>(fill.files_left));
   EXPECT_EQ(files.bad_calls, 0);
@@ -126,20 +127,20 @@ TEST_P(StoppedFillTest, StopsAtOnceAndTakesTheFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedFillTest,
                          ::testing::Values(StoppedFill{"AtTheStart", 0, 0, 0},
-                                           StoppedFill{"Midway", 500, 0, 0},
-                                           StoppedFill{"AfterThePassBeforeTheLast", 1023, 0, 0},
-                                           StoppedFill{"WithARefusedClose", 500, 5, 1}),
+                                           StoppedFill{"Midway", 1024, 0, 0},
+                                           StoppedFill{"BeforeTheLast64Blocks", 1984, 0, 0},
+                                           StoppedFill{"WithARefusedClose", 1024, 5, 1}),
                          testing::CaseName());
 
 // Once the last record is written the file is whole: a stop asked for then is not taken, and
 // the file is closed and kept.
-TEST(DriveFileWriterTest, StopAfterTheLastPassKeepsTheWholeFile) {
+TEST(DriveFileWriterTest, StopAfterTheLastBlockKeepsTheWholeFile) {
   FakeFileSystem files;
-  PassRecorder recorder(1024);
+  BlockRecorder recorder(2048);
   DriveFileWriter writer(files);
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2, recorder);
   EXPECT_EQ(answer.outcome, MakeOutcome::kDone);
-  EXPECT_EQ(recorder.reported, passes_up_to(1024));
+  EXPECT_EQ(recorder.reported, blocks_up_to(2048));
   EXPECT_EQ(files.closes, 1);
   EXPECT_EQ(files.removes, 0);
   EXPECT_EQ(files.files["a.adf"], expected_drive(2));
@@ -149,7 +150,7 @@ TEST(DriveFileWriterTest, RefusedCreateFailsWithItsErrorAndTouchesNothingElse) {
   FakeFileSystem files;
   files.create_error = 3;
   DriveFileWriter writer(files);
-  PassRecorder observer;
+  BlockRecorder observer;
   const MakeAnswer answer = writer.make(TextField("nodir/a.adf"), 2, observer);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.error, 3);
@@ -185,7 +186,7 @@ TEST_P(FailedWriteTest, EndsTheFillAndDeletesTheFile) {
   files.write_error = fault.error;
   files.short_count = fault.short_count;
   DriveFileWriter writer(files);
-  PassRecorder observer;
+  BlockRecorder observer;
   const MakeAnswer answer = writer.make(TextField("a.adf"), 2, observer);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.error, fault.expected_error);
@@ -227,7 +228,7 @@ TEST_P(RefusedCloseTest, FailsAndLeavesTheFile) {
   files.write_error = 28;
   files.close_error = 5;
   DriveFileWriter writer(files);
-  PassRecorder observer;
+  BlockRecorder observer;
   const MakeAnswer answer = writer.make(TextField("a.adf"), 1, observer);
   EXPECT_EQ(answer.outcome, MakeOutcome::kFailed);
   EXPECT_EQ(answer.error, c.expected_error);

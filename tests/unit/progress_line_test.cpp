@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/drive_file_writer.h"
+#include "app/fill_shape.h"
 #include "app/messages.h"
 #include "app/run.h"
 #include "case_name.h"
@@ -38,16 +38,16 @@ struct Ending {
   int last_percent;  // the last percentage drawn; -1 where the fill never began
 };
 
-// A MiB is 1,024 outer passes of 16 records. The write of record 8,000 is refused in pass 499
-// (records 7,985 to 8,000), when 499 passes, 48.7%, are done; the last write leaves 1,023 done,
-// 99.9%.
+// A MiB is 1,024 blocks of 16 records, and the line is drawn every 64 blocks, 6.25%. The write
+// of record 8,000 is refused in the eighth 64 blocks, when 448 blocks, 43.75%, are written; the
+// last write leaves 960 written, 93.75%.
 const Ending kEndings[] = {
     {"made", " work 1", 0, 0, 0, 0, 100},
     {"usage", " work  1", 0, 0, 0, 2, -1},
     {"create refused", " work 1", 3, 0, 0, 1, -1},
     {"first write refused", " work 1", 0, 1, 0, 1, 0},
-    {"write refused midway", " work 1", 0, 8000, 0, 1, 48},
-    {"last write refused", " work 1", 0, kRecordsPerMiB, 0, 1, 99},
+    {"write refused midway", " work 1", 0, 8000, 0, 1, 43},
+    {"last write refused", " work 1", 0, kRecordsPerMiB, 0, 1, 93},
     {"close refused", " work 1", 0, 0, 5, 1, 100},
 };
 
@@ -111,17 +111,28 @@ TEST_P(ProgressLineTest, LeavesTheScreenAsARunWithoutIt) {
   EXPECT_TRUE(plain.progress_frames().empty());
 }
 
+// The percentage of each 64 blocks of the 1 MiB drive that is drawn, up to the last drawn.
+std::vector<unsigned> percentages_up_to(int last) {
+  std::vector<unsigned> percentages;
+  for (unsigned looks = 0; static_cast<int>(looks * 100 / 16) <= last && looks <= 16; ++looks) {
+    percentages.push_back(looks * 100 / 16);
+  }
+  return percentages;
+}
+
 TEST_P(ProgressLineTest, ShowsEachPercentOnceOnTheReportRow) {
   const auto& [start, ending] = GetParam();
   const EndedRun run(start, ending, true);
   const std::vector<FakeTextScreen::Frame> frames = run.progress_frames();
-  ASSERT_EQ(frames.size(), static_cast<std::size_t>(ending.last_percent + 1));
+  const std::vector<unsigned> percentages = percentages_up_to(ending.last_percent);
+  ASSERT_EQ(frames.size(), percentages.size());
   // The report begins at column 0 of the row below the banner, where the cursor rests, with the
   // whole row's room.
   const auto room = static_cast<std::size_t>(std::min(start.size.columns, 80));
-  for (unsigned percent = 0; percent < frames.size(); ++percent) {
-    const FakeTextScreen::Frame& frame = frames[percent];
-    EXPECT_EQ(frame.row, ProgressLine::line_for(TextField("work.adf"), percent, {}, room).view());
+  for (std::size_t draw = 0; draw < frames.size(); ++draw) {
+    const FakeTextScreen::Frame& frame = frames[draw];
+    EXPECT_EQ(frame.row,
+              ProgressLine::line_for(TextField("work.adf"), percentages[draw], {}, room).view());
     EXPECT_EQ(frame.cursor.column, 0) << frame.row;
     EXPECT_EQ(frame.cursor.row, frames[0].cursor.row) << frame.row;
   }
@@ -227,7 +238,8 @@ struct ResizedRun {
   CursorPosition cursor;
 };
 
-constexpr int kDrawsLookedAt[] = {0, 512, DriveFileWriter::kOuterPasses};
+// In blocks of the 1 MiB drive.
+constexpr std::uint32_t kDrawsLookedAt[] = {0, 512, 1024};
 
 // A run of the console writer and the progress line as the tool makes them, from column `start`
 // of row 10, behind a prompt; the width changes at the moment given. The screen has rows enough
@@ -250,22 +262,22 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
   FakeClock still;
   ProgressLine progress(console, file_name, 1, still);
   ResizedRun run;
-  for (int passes = 0; passes <= DriveFileWriter::kOuterPasses; ++passes) {
-    if ((moment == Moment::kBeforeTheFirstDraw && passes == 0) ||
-        (moment == Moment::kBetweenTwoDraws && passes == 512)) {
+  for (std::uint32_t blocks = 0; blocks <= blocks_of(1); blocks += kBlocksBetweenLooks) {
+    if ((moment == Moment::kBeforeTheFirstDraw && blocks == 0) ||
+        (moment == Moment::kBetweenTwoDraws && blocks == 512)) {
       screen.resize(new_size);
     }
     const std::size_t draws = screen.frames.size();
-    progress.show(passes);
+    progress.show(blocks);
     // A draw ends with its percentage, but on a row too narrow for all of it.
     if (screen.frames.size() > draws) {
       const std::string row = screen.row(console.cursor().row);
       EXPECT_TRUE(row.back() == '%' ||
                   row.size() == static_cast<std::size_t>(screen.size().columns))
-          << "after pass " << passes << ": \"" << row << '"';
+          << "after block " << blocks << ": \"" << row << '"';
     }
     for (int draw = 0; draw < 3; ++draw) {
-      if (passes == kDrawsLookedAt[draw]) {
+      if (blocks == kDrawsLookedAt[draw]) {
         run.during_fill[draw] = rows_of(screen);
       }
     }
@@ -298,7 +310,7 @@ TEST_P(ResizeTest, EndsAsARunAtTheNewSize) {
                                                                      : 3;
   for (int draw = first_draw_after; draw < 3; ++draw) {
     EXPECT_EQ(resized.during_fill[draw], from_the_start.during_fill[draw])
-        << "after the draw of pass " << kDrawsLookedAt[draw];
+        << "after the draw at block " << kDrawsLookedAt[draw];
   }
   EXPECT_EQ(resized.screen, from_the_start.screen);
   EXPECT_EQ(resized.cursor, from_the_start.cursor);

@@ -410,8 +410,9 @@ TEST(RunTest, InterruptedBeforeTheFillMakesNoFileAndShowsNothingMore) {
 }
 
 TEST(RunTest, InterruptedFillTakesTheFileAndTheProgressBackAndSaysWhy) {
-  // Asked once before the fill, then after each pass: this stops it after pass 300.
-  for (int asks : {1, 301, 1024}) {
+  // Asked once before the fill, then after every 64 KiB (1,024 records) of the 1 MiB: 6 stops
+  // it after 5 times 64 KiB, 16 before the last 64 KiB.
+  for (int asks : {1, 6, 16}) {
     InterruptedRun run(asks);
     EXPECT_EQ(run.exit_code, 1);
     expect_banner(run.screen);
@@ -419,14 +420,14 @@ TEST(RunTest, InterruptedFillTakesTheFileAndTheProgressBackAndSaysWhy) {
     EXPECT_EQ(run.screen.row(5), "");
     EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 5}));
     EXPECT_FALSE(run.files.exists("work.adf"));
-    EXPECT_EQ(run.files.writes, (asks - 1) * 16L);
+    EXPECT_EQ(run.files.writes, (asks - 1) * 1024L);
   }
 }
 
 // Once the last record is written, an interruption takes nothing back: the file is whole, is
 // closed and kept, and the report says so.
 TEST(RunTest, InterruptedAfterTheLastWriteKeepsAndReportsTheFile) {
-  InterruptedRun run(1025);
+  InterruptedRun run(17);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.screen.row(4), "I have creat hard driver file work.adf with 1 Mega byte in.");
   EXPECT_EQ(run.screen.cursor(), (CursorPosition{0, 5}));

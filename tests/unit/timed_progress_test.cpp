@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/drive_file_writer.h"
+#include "app/fill_rate.h"
+#include "app/fill_shape.h"
 #include "app/progress_line.h"
 #include "app/run.h"
 #include "case_name.h"
@@ -25,22 +30,42 @@ using testing::FakeFileSystem;
 using testing::FakeInterruption;
 using testing::FakeTextScreen;
 
-// The clock's reading and the passes done then.
+// The clock's reading and the passes done then (outer passes of the size number's blocks).
 struct Reading {
   std::uint32_t milliseconds;
   int passes;
 };
 
-// Readings every second at a steady pace of passes_per_second, from `from` on.
-std::vector<Reading> steady(std::uint32_t from, int seconds, int passes_per_second,
-                            int first_passes = 0) {
+// Readings `step` ms apart, passes_each passes between two, from `from` on: count after the
+// first.
+std::vector<Reading> every(std::uint32_t from, std::uint32_t step, int count, int passes_each,
+                           int first_passes = 0) {
   std::vector<Reading> readings;
-  for (int second = 0; second <= seconds; ++second) {
-    readings.push_back({from + static_cast<std::uint32_t>(second) * 1000,
-                        first_passes + second * passes_per_second});
+  for (int reading = 0; reading <= count; ++reading) {
+    readings.push_back(
+        {from + static_cast<std::uint32_t>(reading) * step, first_passes + reading * passes_each});
   }
   return readings;
 }
+
+// Readings every second at a steady pace of passes_per_second, from `from` on.
+std::vector<Reading> steady(std::uint32_t from, int seconds, int passes_per_second,
+                            int first_passes = 0) {
+  return every(from, 1000, seconds, passes_per_second, first_passes);
+}
+
+// Readings after a stop, on the count that jumped when the run was continued.
+std::vector<Reading> continued(std::vector<Reading> readings) {
+  for (Reading& reading : readings) {
+    reading.milliseconds += Clock::kJumpAfterAStop;
+  }
+  return readings;
+}
+
+// The BIOS's count of ticks, about 55 ms each, as milliseconds: 1,573,040 ticks a day, after
+// which it starts again at 0.
+constexpr std::uint32_t kTick = 55;
+constexpr std::uint32_t kMidnight = 1573040 * kTick;
 
 std::vector<Reading> then(std::vector<Reading> first, const std::vector<Reading>& more) {
   first.insert(first.end(), more.begin(), more.end());
@@ -73,17 +98,35 @@ const TimedLine kTimedLines[] = {
     {"faster than a second's readings", then(kSteady, {{2100, 110}, {2999, 149}}), 80, "work.adf",
      1000, "Making work.adf: 14%, 49 MiB/s, 0:18 left"},
     {"stalled", steady(0, 3, 0), 80, "work.adf", 1000, "Making work.adf: 0%"},
-    // More passes than in the two seconds before, with the clock still on the same second.
-    {"clock stands still", then(kSteady, {{2000, 150}, {2999, 201}}), 80, "work.adf", 1000,
-     "Making work.adf: 19%"},
+    // 20 passes a second for 5 s, then 5: the last eight readings (the last seven seconds) make
+    // 80 passes, 11 MiB/s, and the 904 left take 79.1 s; four would say 4.9 MiB/s and 3:00, all
+    // ten 13 MiB/s and 1:07.
+    {"over the last eight readings", then(steady(0, 5, 20), steady(6000, 3, 5, 105)), 80,
+     "work.adf", 1000, "Making work.adf: 11%, 11 MiB/s, 1:19 left"},
+    // 10 passes a second for 10 s, read every 100 ms, then ten times as fast: 700 passes over the
+    // last seven seconds are 98 MiB/s, and the 224 left take 2.2 s.
+    {"tenfold speed-up", then(every(0, 100, 100, 1), every(10100, 100, 70, 10, 110)), 80,
+     "work.adf", 1000, "Making work.adf: 79%, 98 MiB/s, 0:02 left"},
+    // The clock stands still between its ticks: the readings wait for the next.
+    {"ticks of 55 ms", every(0, kTick, 40, 1), 80, "work.adf", 1000,
+     "Making work.adf: 3%, 18 MiB/s, 0:54 left"},
     {"clock goes back", then(kSteady, {{1500, 150}}), 80, "work.adf", 1000, "Making work.adf: 14%"},
     {"clock back then two seconds on", then(kSteady, steady(1500, 2, 50, 150)), 80, "work.adf",
      1000, "Making work.adf: 24%, 49 MiB/s, 0:15 left"},
     {"clock jumps ahead more than an hour", then(kSteady, {{3602001, 150}}), 80, "work.adf", 1000,
      "Making work.adf: 14%"},
-    // DOS's count of ticks starts again at midnight.
+    // DOS's count of ticks starts again at midnight: the readings start again from there.
     {"count back to 0 at midnight", then(steady(86396000, 2, 50), {{1000, 150}}), 80, "work.adf",
      1000, "Making work.adf: 14%"},
+    {"ticks across midnight",
+     then(every(kMidnight - 40 * kTick, kTick, 39, 1), every(0, kTick, 60, 1, 40)), 80, "work.adf",
+     1000, "Making work.adf: 9%, 18 MiB/s, 0:50 left"},
+    // A stop of 15 s: the readings start again after it, and the figures come back two seconds
+    // on with the pace of those seconds, not of the stop's.
+    {"stop continued", then(kSteady, continued({{17000, 110}})), 80, "work.adf", 1000,
+     "Making work.adf: 10%"},
+    {"stop continued two seconds before", then(kSteady, continued(steady(17000, 2, 50, 100))), 80,
+     "work.adf", 1000, "Making work.adf: 19%, 49 MiB/s, 0:16 left"},
     {"count wraps at 2^32", steady(0xFFFFF830u, 2, 50), 80, "work.adf", 1000,
      "Making work.adf: 9%, 49 MiB/s, 0:18 left"},
     // A pass of 32,767 KiB every 4 s is 8.0 MiB/s; 1,022 passes are left, 4,088 s.
@@ -113,7 +156,8 @@ struct TimedFill {
     ProgressLine progress(console, file_name, line.size_number, clock);
     for (const Reading& reading : line.readings) {
       clock.now = reading.milliseconds;
-      progress.show(reading.passes);
+      progress.show(static_cast<std::uint32_t>(reading.passes) * blocks_of(line.size_number) /
+                    kOuterPasses);
     }
   }
 };
@@ -132,6 +176,106 @@ TEST_P(TimedLineTest, ShowsTheLineOfTheLastReading) {
 INSTANTIATE_TEST_SUITE_P(Readings, TimedLineTest, ::testing::ValuesIn(kTimedLines),
                          testing::CaseName());
 
+// Once shown, the figures stay through a fill that gets ten times faster, drawn anew with every
+// second's estimate.
+TEST(TimedLineTest, ATenfoldSpeedUpNeverHidesTheFigures) {
+  FakeTextScreen screen({80, 25});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  const TextField file_name("work.adf");
+  FakeClock clock;
+  ProgressLine progress(console, file_name, 1000, clock);
+  for (const Reading& reading : then(every(0, 100, 100, 1), every(10100, 100, 70, 10, 110))) {
+    clock.now = reading.milliseconds;
+    progress.show(static_cast<std::uint32_t>(reading.passes) * 1000);
+    if (reading.milliseconds >= 2000) {
+      EXPECT_TRUE(screen.row(0).ends_with(" left"))
+          << reading.milliseconds << ": " << screen.row(0);
+    }
+  }
+}
+
+// The estimate's arithmetic at the ends of what a fill can give it, in 32 bits.
+struct RateCase {
+  const char* name;
+  std::int16_t size_number;
+  // The clock's reading and the blocks written then.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> readings;
+  FillEstimate estimate;
+};
+
+// The largest drive's blocks.
+constexpr std::uint32_t kMost = 1024u * 32767;
+
+const RateCase kRateCases[] = {
+    {"before any reading", 32767, {}, {}},
+    {"the largest drive in two seconds",
+     32767,
+     {{0, 0}, {1000, kMost / 2}, {2000, kMost}},
+     {true, 163835, 0}},
+    // Half of it over seven gaps of just under an hour: 0.65 MiB/s, and the other half as long.
+    {"half the largest drive over seven hours",
+     32767,
+     {{0, 0},
+      {3599000, 64},
+      {7198000, kMost / 8},
+      {10797000, kMost / 4},
+      {14396000, kMost / 4},
+      {17995000, kMost / 4},
+      {21594000, kMost / 4},
+      {25193000, kMost / 2}},
+     {true, 7, 25193}},
+    // 64 KiB in seven hours; the rest would take 418 years, more than 32 bits of seconds say.
+    {"64 KiB in seven hours",
+     32767,
+     {{0, 0},
+      {3599000, 0},
+      {7198000, 0},
+      {10797000, 0},
+      {14396000, 0},
+      {17995000, 0},
+      {21594000, 0},
+      {25193000, 64}},
+     {true, 0, 0xFFFFFFFFu}},
+    {"the smallest drive in two seconds", 1, {{0, 0}, {1000, 512}, {2000, 1024}}, {true, 5, 0}},
+};
+
+void PrintTo(const RateCase& rate_case, std::ostream* out) {
+  *out << rate_case.name;
+}
+
+class FillRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(FillRateTest, EstimatesWithoutOverflow) {
+  const RateCase& rate_case = GetParam();
+  FakeClock clock;
+  FillRate rate(rate_case.size_number, clock);
+  for (const auto& [milliseconds, blocks] : rate_case.readings) {
+    clock.now = milliseconds;
+    rate.take(blocks);
+  }
+  const FillEstimate estimate = rate.estimate();
+  EXPECT_EQ(estimate.known, rate_case.estimate.known);
+  EXPECT_EQ(estimate.tenths_of_mib_per_second, rate_case.estimate.tenths_of_mib_per_second);
+  EXPECT_EQ(estimate.seconds_left, rate_case.estimate.seconds_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FillRateTest, ::testing::ValuesIn(kRateCases), testing::CaseName());
+
+// Asked before its first reading, the estimate is that nothing is known, whatever the memory
+// held before.
+TEST(FillRateTest, KnowsNothingBeforeItsFirstReading) {
+  FakeClock clock;
+  alignas(FillRate) unsigned char storage[sizeof(FillRate)];
+  std::fill(std::begin(storage), std::end(storage), 0xFF);
+  const FillRate* rate = new (storage) FillRate(1000, clock);
+  const FillEstimate estimate = rate->estimate();
+  EXPECT_FALSE(estimate.known);
+  EXPECT_EQ(estimate.tenths_of_mib_per_second, 0u);
+  EXPECT_EQ(estimate.seconds_left, 0u);
+  EXPECT_EQ(clock.readings, 0);
+}
+
 // The figures after the percentage in a drawn row: the rate and the time left in seconds.
 struct Figures {
   std::string rate;
@@ -149,7 +293,7 @@ std::optional<Figures> figures_in(const std::string& row) {
   return Figures{match[1], (hours * 60 + std::stoi(match[4])) * 60 + std::stoi(match[5])};
 }
 
-// A whole run on a clock that goes on by `step` ms at each reading, once a pass.
+// A whole run on a clock that goes on by `step` ms at each reading, once every 64 KiB.
 struct ClockedRun {
   FakeTextScreen screen{{80, 25}, {}};
   FakeFileSystem files;
@@ -165,11 +309,11 @@ struct ClockedRun {
   }
 };
 
-// 1,024 passes of 16 KiB 10 ms apart: a fill of 16 MiB in 10.24 s, 1.56 MiB/s. The rate and
+// 256 times 64 KiB, 40 ms apart: a fill of 16 MiB in 10.24 s, 1.56 MiB/s. The rate and
 // the time left come after 2 s, are drawn anew once a second, the time left counting down, and
 // go with the line.
 TEST(TimedRunTest, ShowsTheRateAndADecreasingTimeLeftThenTheReportAlone) {
-  const ClockedRun run(" work 16", 10);
+  const ClockedRun run(" work 16", 40);
   EXPECT_EQ(run.exit_code, 0);
   // What follows the percentage, each time that it changed.
   std::vector<std::string> changes;
@@ -210,8 +354,8 @@ TEST(TimedRunTest, ShowsTheRateAndADecreasingTimeLeftThenTheReportAlone) {
 }
 
 TEST(TimedRunTest, AFailureLateInALongFillLeavesNothingOfTheLine) {
-  // The write of record 256,000 of 16 MiB is refused in pass 999, after ten seconds.
-  const ClockedRun run(" work 16", 10, 256000);
+  // The write of record 256,000 of 16 MiB is refused in the 250th 64 KiB, after ten seconds.
+  const ClockedRun run(" work 16", 40, 256000);
   EXPECT_EQ(run.exit_code, 1);
   bool figures_shown = false;
   for (const FakeTextScreen::Frame& frame : run.screen.frames) {
@@ -236,7 +380,7 @@ TEST(TimedRunTest, AFillUnderTwoSecondsDrawsAsARunWithoutAClock) {
   }
   EXPECT_EQ(timed.screen.characters_written, screen.characters_written);
   EXPECT_EQ(timed.screen.cursor_sets, screen.cursor_sets);
-  EXPECT_EQ(timed.clock.readings, DriveFileWriter::kOuterPasses + 1);
+  EXPECT_EQ(timed.clock.readings, static_cast<int>(blocks_of(1) / kBlocksBetweenLooks) + 1);
 }
 
 }  // namespace
