@@ -78,6 +78,16 @@ def wait_until(read, done, seconds, interval=0.05, settle=True):
     return None
 
 
+def at_prompt(rows, cursor, prompt):
+    """Whether the screen shows the prompt at the cursor with nothing typed after it: the shell
+    has printed it and reads the next line. Keys typed before then may be echoed ahead of the
+    prompt, or read by what the shell still runs. A screen keeps no blanks at a row's end, so
+    the prompt's last blank may not show."""
+    column, row = cursor
+    text = rows[row].ljust(column)
+    return text[:column].endswith(prompt) and not text[column:].strip()
+
+
 def wait_for_text(path, seconds):
     """Waits until the file at path holds some text and gives it; None when the time is up."""
     return wait_until(lambda: read_text(path) if os.path.exists(path) else "",

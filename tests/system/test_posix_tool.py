@@ -20,7 +20,7 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, FIGURES, MIB, TIME_LEFT, USAGE, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
-from harness import (mount_small_disk, needs_strace, read_text, replace_during_fill,
+from harness import (at_prompt, mount_small_disk, needs_strace, read_text, replace_during_fill,
                      sanitizer_settings, wait_for_text, wait_until)
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
@@ -482,7 +482,12 @@ class Terminal:
                   f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' HOME='{self.control}' "
                   f"HISTFILE='{self.control}/history' {sanitizers} {SHELLS[shell]}")
 
-    def type(self, line):
+    def type(self, line, ahead=False):
+        """Types the line and Enter once the shell shows its prompt, settled; typed ahead, while
+        the shell runs a command, at once."""
+        if not ahead:
+            self.wait_for_screen(lambda rows, cursor: at_prompt(rows, cursor, "$ "),
+                                 "the shell's prompt")
         self.tmux("send-keys", "-t", "t", "-l", line)
         self.tmux("send-keys", "-t", "t", "Enter")
 
@@ -953,7 +958,7 @@ class StopTest(WorkFolder):
             shown = progress_percent(rows[at], "big.adf")
             return shown is None or shown > percent or others(rows) != others(before)
 
-        terminal.type(keys)
+        terminal.type(keys, ahead=True)
         after = terminal.wait_for_screen(drawn_again, "a higher percentage")
         self.assertEqual(progress(after), [at], after)
         self.assertEqual(others(after), others(before), after)
@@ -987,7 +992,7 @@ class TypeAheadTest(WorkFolder):
         terminal = Terminal(self, 80, 25)
         terminal.start_shell()
         terminal.type(f"cd '{self.dir}'; clear; sleep 1; '{TOOL}' work 1")
-        terminal.type("echo typed-ahead")
+        terminal.type("echo typed-ahead", ahead=True)
         rows = terminal.wait_for_screen(lambda rows, _: "typed-ahead" in rows, "the typed line's output")
         report_row = rows.index(report("work.adf", "1"))
         self.assertEqual(list(rows[report_row - 3:report_row]), BANNER[1:])
@@ -1000,7 +1005,7 @@ class TypeAheadTest(WorkFolder):
         self.link_to_device("big.adf", "null")
         terminal = Terminal(self, 80, 25)
         terminal.start_fill_in_shell(["big", "4000"])
-        terminal.type("echo typed")
+        terminal.type("echo typed", ahead=True)
         # Settled while the fill goes on: the keys show nowhere.
         rows = terminal.wait_for_screen(
             lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the fill going on")

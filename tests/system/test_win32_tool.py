@@ -17,7 +17,8 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line,
                           project_version, report, seconds_left)
-from harness import mount_small_disk, replace_during_fill, wait_for_text, wait_until
+from harness import (at_prompt, mount_small_disk, replace_during_fill, wait_for_text,
+                     wait_until)
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -450,7 +451,17 @@ class CmdPromptTest(WinePrefix):
         text = self.tmux("capture-pane", "-p", *(["-e"] if colours else []))
         return (text.split("\n") + [""] * 25)[:25]
 
+    def snapshot(self):
+        """The pane's rows and its cursor, read by one tmux command so that they belong
+        together."""
+        text = self.tmux("capture-pane", "-p", ";", "display", "-p", "#{cursor_x} #{cursor_y}")
+        *rows, cursor, _ = text.split("\n")
+        return tuple((rows + [""] * 25)[:25]), tuple(map(int, cursor.split()))
+
     def type(self, line):
+        """Types the line and Enter once cmd shows its prompt, settled."""
+        if wait_until(self.snapshot, lambda seen: at_prompt(*seen, ">"), 90, interval=0.1) is None:
+            self.fail(f"cmd never showed its prompt for {line!r}:\n" + "\n".join(self.rows()))
         self.tmux("send-keys", "-l", line)
         self.tmux("send-keys", "Enter")
 
@@ -542,8 +553,7 @@ class CmdPromptTest(WinePrefix):
 
     def test_text_comes_in_the_default_colours_after_color_1f(self):
         prompt = windows_path(self.dir) + ">"
-        self.type("color 1F")
-        self.wait_for_prompt(prompt, "color 1F")
+        self.type_line(prompt, "color 1F")
         rows = self.type_line(prompt, "mkdrive.exe work 1")
         at = self.rows().index(rows[0])
         # Attribute 7 is the console's default colours, which the pane shows as 39 and 49;
