@@ -17,13 +17,14 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line,
                           project_version, report, seconds_left)
-from harness import (at_prompt, mount_small_disk, replace_during_fill, wait_for_text,
-                     wait_until)
+from harness import at_prompt, mount_small_disk, read_text, replace_during_fill, wait_until
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
 TOOL = os.path.join(WIN32_DIR, "mkdrive.exe")
 HARNESS = os.path.join(WIN32_DIR, "console_harness.exe")
+# A bound for a console run that has hung, never its pace: it ends as soon as the run does.
+HARNESS_SECONDS = 300
 
 
 def windows_path(path):
@@ -82,7 +83,7 @@ class WineFolder(WinePrefix):
 
     def files(self):
         return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt",
-                                                   "console.txt.during", "out"})
+                                                   "console.txt.during", "harness.rc", "out"})
 
     def make_there(self, folder, link):
         """Makes what a row of the table has there before the run: a folder, a link to itself."""
@@ -250,17 +251,26 @@ class Win32ConsoleTest(WineFolder):
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
         if resize_to:
             quoted_interrupt_at += f" {resize_to}" + (" during" if during is not None else "")
+        # The pane stays once wine has ended, with what it printed.
+        ended = self.path("harness.rc")
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
-                    f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
+                    f"'{output}' '{command_line}'{quoted_interrupt_at}\necho $? > '{ended}'\n"
+                    "sleep 600\n")
         subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
                         "80", "-y", "25", "sh " + script], env=self.env, check=True)
         self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
                         capture_output=True)
-        text = wait_for_text(dump, 60)
-        if text is None:
-            self.fail("the console harness did not finish")
-        code, cursor, rows = self.read_dump(text, size)
+        # The harness saves the console whole, under its name, before it ends; on a loaded
+        # machine wine may take minutes.
+        if wait_until(lambda: os.path.exists(dump) or os.path.exists(ended), bool,
+                      HARNESS_SECONDS, settle=False) is None:
+            self.fail(f"the console harness did not end in {HARNESS_SECONDS} s; the pane shows:\n"
+                      + self.pane(socket))
+        if not os.path.exists(dump):
+            self.fail(f"the console harness ended with {read_text(ended).strip()} and saved no "
+                      "console; the pane shows:\n" + self.pane(socket))
+        code, cursor, rows = self.read_dump(read_text(dump), size)
         if resize_to and code == "3000":
             self.fail(f"the run had ended before the console was made {resize_to}" +
                       (" and drawn on again" if during is not None else ""))
@@ -270,6 +280,11 @@ class Win32ConsoleTest(WineFolder):
             self.assertEqual(running, "running")
             during.extend(seen)
         return int(code), cursor, rows
+
+    @staticmethod
+    def pane(socket):
+        return subprocess.run(["tmux", "-S", socket, "capture-pane", "-p"], capture_output=True,
+                              text=True).stdout
 
     def read_dump(self, text, size):
         """The exit code, the cursor and the window's rows that the harness saved."""
