@@ -111,9 +111,31 @@ class Win32ToolTest(WineFolder):
     """mkdrive.exe without a console: its text comes as plain lines on standard output."""
 
     def run_without_console(self, *args):
-        return subprocess.run(["wine", TOOL, *args], cwd=self.dir, env=self.env,
-                              capture_output=True, stdin=subprocess.DEVNULL,
-                              start_new_session=True, timeout=120)
+        def run():
+            result = subprocess.run(["wine", TOOL, *args], cwd=self.dir, env=self.wine_errors(),
+                                    capture_output=True, stdin=subprocess.DEVNULL,
+                                    start_new_session=True, timeout=120)
+            return result, result.stdout, result.stderr
+
+        return self.started(run)[0]
+
+    def wine_errors(self):
+        """The class's environment, with wine's own errors let through to standard error: the
+        tool's text goes to standard output alone."""
+        return {**self.env, "WINEDEBUG": "-all,err+all"}
+
+    def started(self, run):
+        """Gives what run() gave, (the result, standard output, standard error) of mkdrive.exe
+        under wine, once mkdrive.exe has run. It prints its banner or its answer before all
+        else: where wine failed and nothing came on standard output, it never ran. Under load,
+        wine has now and then ended with 1 without starting it; it is started once more then,
+        with what wine said printed in the test's output."""
+        result, shown, said = run()
+        if result.returncode != 0 and not shown:
+            print(f"\nwine ended with {result.returncode} without starting mkdrive.exe, saying "
+                  f"{said.decode(errors='replace')!r}: once more", flush=True)
+            result, shown, said = run()
+        return result, shown, said
 
     def assert_exit(self, result, code, *about):
         # What the tool and wine printed, where wine itself may have said why nothing ran.
@@ -193,13 +215,16 @@ class Win32ToolTest(WineFolder):
         self.make_there(folder, link)
         # Standard output goes to a file: a wine server that the run starts would hold a pipe
         # open for the seconds that it stays after the run.
-        with open(self.path("out"), "wb") as out, open(self.path("err"), "wb") as err:
-            result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
-                                    env=self.env, stdout=out, stderr=err,
-                                    stdin=subprocess.DEVNULL, start_new_session=True,
-                                    timeout=120)
-        with open(self.path("out"), "rb") as out, open(self.path("err"), "rb") as err:
-            shown, said = out.read().decode(), err.read()
+        def run():
+            with open(self.path("out"), "wb") as out, open(self.path("err"), "wb") as err:
+                result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
+                                        env=self.wine_errors(), stdout=out, stderr=err,
+                                        stdin=subprocess.DEVNULL, start_new_session=True,
+                                        timeout=120)
+            with open(self.path("out"), "rb") as out, open(self.path("err"), "rb") as err:
+                return result, out.read().decode(), err.read()
+
+        result, shown, said = self.started(run)
         os.remove(self.path("err"))
         self.assertEqual(result.returncode, outcome.code, f"{shown}\nerr: {said!r}")
         self.assertEqual(shown.split("\n"),
