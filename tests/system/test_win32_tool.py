@@ -282,19 +282,31 @@ class Win32ConsoleTest(WineFolder):
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
                     f"'{output}' '{command_line}'{quoted_interrupt_at}\necho $? > '{ended}'\n"
                     "sleep 600\n")
-        subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
-                        "80", "-y", "25", "sh " + script], env=self.env, check=True)
-        self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
-                        capture_output=True)
-        # The harness saves the console whole, under its name, before it ends; on a loaded
-        # machine wine may take minutes.
-        if wait_until(lambda: os.path.exists(dump) or os.path.exists(ended), bool,
-                      HARNESS_SECONDS, settle=False) is None:
-            self.fail(f"the console harness did not end in {HARNESS_SECONDS} s; the pane shows:\n"
-                      + self.pane(socket))
-        if not os.path.exists(dump):
-            self.fail(f"the console harness ended with {read_text(ended).strip()} and saved no "
-                      "console; the pane shows:\n" + self.pane(socket))
+        kill_server = ["tmux", "-S", socket, "kill-server"]
+        self.addCleanup(subprocess.run, kill_server, capture_output=True)
+        # The harness saves the console whole, under its name, before it ends, and always
+        # saves one: where wine ended without, it never ran the harness. Under load, wine has
+        # now and then ended with 1 without starting a program; it is started once more then,
+        # with what wine printed in the pane shown in the test's output.
+        for attempt in (1, 2):
+            subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d",
+                            "-x", "80", "-y", "25", "sh " + script], env=self.env, check=True)
+            if wait_until(lambda: os.path.exists(dump) or os.path.exists(ended), bool,
+                          HARNESS_SECONDS, settle=False) is None:
+                self.fail(f"the console harness did not end in {HARNESS_SECONDS} s; the pane "
+                          "shows:\n" + self.pane(socket))
+            if os.path.exists(dump):
+                break
+            said = (f"wine ended with {read_text(ended).strip()} without the console harness "
+                    "saving the console; the pane showed:\n" + self.pane(socket))
+            # A new server for the next pane, while the old one ends.
+            subprocess.run(kill_server, capture_output=True)
+            for name in (socket, ended):
+                if os.path.exists(name):
+                    os.remove(name)
+            if attempt == 2:
+                self.fail(said)
+            print(f"\n{said}\nonce more", flush=True)
         code, cursor, rows = self.read_dump(read_text(dump), size)
         if resize_to and code == "3000":
             self.fail(f"the run had ended before the console was made {resize_to}" +
@@ -309,7 +321,7 @@ class Win32ConsoleTest(WineFolder):
     @staticmethod
     def pane(socket):
         return subprocess.run(["tmux", "-S", socket, "capture-pane", "-p"], capture_output=True,
-                              text=True).stdout
+                              text=True).stdout.rstrip()
 
     def read_dump(self, text, size):
         """The exit code, the cursor and the window's rows that the harness saved."""
