@@ -25,7 +25,7 @@ from harness import (at_prompt, cpu_time_in, mount_small_disk, needs_strace, rea
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
-# few on a busy one: waits for its end are that long, and end as soon as it does.
+# few on a busy one: its figures are watched that long at most, and no longer than it runs.
 LONG_FILL_SECONDS = 300
 # A run in the test's folder that has taken no processor time for this long has hung: a wait for
 # a run's end lasts for as long as the run goes on, at the machine's pace (cpu_time_in).
