@@ -17,7 +17,8 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, USAGE, drive_bytes, failure, progress_line,
                           project_version, report, seconds_left)
-from harness import at_prompt, mount_small_disk, read_text, replace_during_fill, wait_until
+from harness import (at_prompt, cpu_time_in, mount_small_disk, read_text, replace_during_fill,
+                     wait_until)
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
@@ -536,8 +537,11 @@ class CmdPromptTest(WinePrefix):
 
     # Bounded, but with room for wine on a loaded machine, where cmd alone can take half a
     # minute to start.
-    def wait_for(self, done, what, seconds=90, settle=True):
-        rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle)
+    def wait_for(self, done, what, seconds=90, settle=True, to_the_end=False):
+        """Reads the pane until its rows settle with done(rows) holding; gives them. To the end
+        of a run, the seconds count from the last progress of the runs in the test's folder."""
+        rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle,
+                          progress=(lambda: cpu_time_in(self.dir)) if to_the_end else None)
         if rows is None:
             self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
         return rows
@@ -552,7 +556,8 @@ class CmdPromptTest(WinePrefix):
                              settle=False)
         self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
         self.assertEqual(rows[at + 1:at + 5], BANNER)
-        rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
+        rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again",
+                             to_the_end=True)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
 
