@@ -494,12 +494,12 @@ class Terminal:
         self.tmux("send-keys", "-t", "t", "-l", line)
         self.tmux("send-keys", "-t", "t", "Enter")
 
-    def wait_for_screen(self, done, what, seconds=60, settle=True, to_the_end=False):
+    def wait_for_screen(self, done, what, seconds=60, settle=True, while_running=False):
         """Reads the screen and its cursor until they settle with done(rows, cursor) holding;
-        gives those rows. To the end of a run, the seconds count from the last progress of
-        the runs in the test's folder."""
+        gives those rows. While a run goes on, the seconds count from its last progress (the
+        processor time of the runs in the test's folder)."""
         settled = wait_until(self.snapshot, lambda seen: done(*seen), seconds, settle=settle,
-                             progress=self.progress if to_the_end else None)
+                             progress=self.progress if while_running else None)
         if settled is None:
             self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
         return settled[0]
@@ -933,7 +933,7 @@ class StopTest(WorkFolder):
         rows = terminal.wait_for_screen(
             lambda rows, _: [r for r in rows if r][-len(shell_rows):] == shell_rows and
             any(r.endswith("; fg") for r in rows), "the prompt after the run",
-            seconds=STALLED_SECONDS, to_the_end=True)
+            seconds=STALLED_SECONDS, while_running=True)
         terminal.type("stty -g > after")
         self.assertEqual(wait_for_text(self.path("after"), STALLED_SECONDS),
                          read_text(self.path("before")))
@@ -970,7 +970,7 @@ class StopTest(WorkFolder):
             return shown is None or shown > percent or others(rows) != others(before)
 
         terminal.type(keys, ahead=True)
-        after = terminal.wait_for_screen(drawn_again, "a higher percentage")
+        after = terminal.wait_for_screen(drawn_again, "a higher percentage", while_running=True)
         self.assertEqual(progress(after), [at], after)
         self.assertEqual(others(after), others(before), after)
 
@@ -987,7 +987,7 @@ class StopTest(WorkFolder):
         terminal.type("bg")
         line = report("big.adf", "2000")
         rows = terminal.wait_for_screen(lambda rows, _: line in rows, "the report",
-                                        seconds=STALLED_SECONDS, to_the_end=True)
+                                        seconds=STALLED_SECONDS, while_running=True)
         at = rows.index(line)
         self.assertEqual(list(rows[:4]), BANNER)
         self.assertEqual(rows[at - 3], "$ bg", rows)
@@ -1022,7 +1022,7 @@ class TypeAheadTest(WorkFolder):
             lambda rows, _: progress_percent(rows[4], "big.adf") is not None, "the fill going on")
         self.assertFalse(any("typed" in row for row in rows), rows)
         rows = terminal.wait_for_screen(lambda rows, _: "typed" in rows, "the typed line's output",
-                                        seconds=STALLED_SECONDS, to_the_end=True)
+                                        seconds=STALLED_SECONDS, while_running=True)
         self.assertEqual(list(rows[:6]), BANNER + [report("big.adf", "4000"), "$ echo typed"])
         self.assertEqual(rows[6], "typed")
 

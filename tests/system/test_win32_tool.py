@@ -537,11 +537,12 @@ class CmdPromptTest(WinePrefix):
 
     # Bounded, but with room for wine on a loaded machine, where cmd alone can take half a
     # minute to start.
-    def wait_for(self, done, what, seconds=90, settle=True, to_the_end=False):
-        """Reads the pane until its rows settle with done(rows) holding; gives them. To the end
-        of a run, the seconds count from the last progress of the runs in the test's folder."""
+    def wait_for(self, done, what, seconds=90, settle=True, while_running=False):
+        """Reads the pane until its rows settle with done(rows) holding; gives them. While a run
+        goes on, the seconds count from its last progress (the processor time of the runs in
+        the test's folder)."""
         rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle,
-                          progress=(lambda: cpu_time_in(self.dir)) if to_the_end else None)
+                          progress=(lambda: cpu_time_in(self.dir)) if while_running else None)
         if rows is None:
             self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
         return rows
@@ -557,7 +558,7 @@ class CmdPromptTest(WinePrefix):
         self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
         self.assertEqual(rows[at + 1:at + 5], BANNER)
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again",
-                             to_the_end=True)
+                             while_running=True)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
 
