@@ -67,34 +67,77 @@ def mount_small_disk(test, path, size):
     test.addCleanup(subprocess.run, [*as_root, "umount", path])
 
 
-def wait_until(read, done, seconds, interval=0.05, settle=True):
+def wait_until(read, done, seconds, interval=0.05, settle=True, progress=None):
     """Reads until two reads in a row agree and done(what was read) holds; gives what was read,
     or None when the time is up. A screen read while the tool draws on it may hold half a
     draw; two reads that agree hold a settled one. Without settle, done alone decides: for a
-    screen that changes faster than it can settle, done must then accept only whole draws."""
+    screen that changes faster than it can settle, done must then accept only whole draws.
+    With progress, a function whose value changes for as long as what is awaited goes on
+    (cpu_time_in), the seconds count from its last change: a run is waited for as long as it
+    goes on, at whatever pace the machine gives it."""
     deadline = time.monotonic() + seconds
     last = None
+    made = progress() if progress else None
+    looked = time.monotonic()
     while time.monotonic() < deadline:
         value = read()
         if (value == last or not settle) and done(value):
             return value
         last = value
         time.sleep(interval)
+        # Once a second: it reads every process's files.
+        if progress and time.monotonic() - looked >= 1:
+            looked = time.monotonic()
+            now = progress()
+            if now != made:
+                made, deadline = now, looked + seconds
     return None
 
 
-def wait_for_text(path, seconds):
-    """Waits until the file at path holds some text and gives it; None when the time is up."""
+def cpu_time_in(folder):
+    """The processor time, in clock ticks, that the processes working in the folder have taken
+    so far: it grows for as long as a run there goes on, whatever the load, and on a machine
+    that qemu-user emulates too, where each process is qemu's."""
+    folder = os.path.realpath(folder)
+    ticks = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink(f"/proc/{pid}/cwd") != folder:
+                continue
+            with open(f"/proc/{pid}/stat") as f:
+                # utime and stime, after the name in brackets and 11 other fields
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            continue
+    return ticks
+
+
+def at_prompt(rows, cursor, prompt):
+    """Whether the screen shows the prompt at the cursor with nothing typed after it: the shell
+    has printed it and reads the next line. Keys typed before then may be echoed ahead of the
+    prompt, or read by what the shell still runs. A screen keeps no blanks at a row's end, so
+    the prompt's last blank may not show."""
+    column, row = cursor
+    text = rows[row].ljust(column)
+    return text[:column].endswith(prompt) and not text[column:].strip()
+
+
+def wait_for_text(path, seconds, progress=None):
+    """Waits until the file at path holds some text and gives it; None when the time is up
+    (counted as wait_until counts it)."""
     return wait_until(lambda: read_text(path) if os.path.exists(path) else "",
-                      lambda text: text.strip(), seconds)
+                      lambda text: text.strip(), seconds, progress=progress)
 
 
 def replace_during_fill(test, seconds):
     """Once the fill of big.adf in the test's folder has written a MiB, renames the file to
-    moved.adf and puts a file of the user's, holding "the user's", under its name."""
+    moved.adf and puts a file of the user's, holding "the user's", under its name; the seconds
+    count from the last progress of the runs in the folder."""
     drive = test.path("big.adf")
     written = wait_until(lambda: os.path.getsize(drive) if os.path.exists(drive) else 0,
-                         lambda size: size > MIB, seconds, settle=False)
+                         lambda size: size > MIB, seconds, settle=False,
+                         progress=lambda: cpu_time_in(test.dir))
     test.assertIsNotNone(written, "the fill never wrote a MiB")
     os.rename(drive, test.path("moved.adf"))
     with open(drive, "wb") as other:

@@ -20,13 +20,17 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
-from harness import (PacedReader, mount_small_disk, needs_strace, read_text,
-                     replace_during_fill, sanitizer_settings, wait_for_text, wait_until)
+from harness import (PacedReader, at_prompt, cpu_time_in, mount_small_disk, needs_strace,
+                     read_text, replace_during_fill, sanitizer_settings, wait_for_text,
+                     wait_until)
 
 TOOL = os.path.abspath(os.environ.get("MKDRIVE", "build/mkdrive"))
 # A fill of some thousand MiB, one write a record, takes half a minute on an idle machine and a
-# few on a busy one: waits for its end are that long, and end as soon as it does.
+# few on a busy one: its figures are watched that long at most, and no longer than it runs.
 LONG_FILL_SECONDS = 300
+# A run in the test's folder that has taken no processor time for this long has hung: a wait for
+# a run's end lasts for as long as the run goes on, at the machine's pace (cpu_time_in).
+STALLED_SECONDS = 60
 # Interactive shells as users start them: bash sets the terminal's mode of its own when a job
 # stops, dash takes it as the job left it.
 SHELLS = {"bash": "bash --norc --noprofile -i", "dash": "dash -i"}
@@ -492,17 +496,28 @@ class Terminal:
                   f"env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' HOME='{self.control}' "
                   f"HISTFILE='{self.control}/history' {sanitizers} {SHELLS[shell]}")
 
-    def type(self, line):
+    def type(self, line, ahead=False):
+        """Types the line and Enter once the shell shows its prompt, settled; typed ahead, while
+        the shell runs a command, at once."""
+        if not ahead:
+            self.wait_for_screen(lambda rows, cursor: at_prompt(rows, cursor, "$ "),
+                                 "the shell's prompt")
         self.tmux("send-keys", "-t", "t", "-l", line)
         self.tmux("send-keys", "-t", "t", "Enter")
 
-    def wait_for_screen(self, done, what, seconds=60, settle=True):
+    def wait_for_screen(self, done, what, seconds=60, settle=True, while_running=False):
         """Reads the screen and its cursor until they settle with done(rows, cursor) holding;
-        gives those rows."""
-        settled = wait_until(self.snapshot, lambda seen: done(*seen), seconds, settle=settle)
+        gives those rows. While a run goes on, the seconds count from its last progress (the
+        processor time of the runs in the test's folder)."""
+        settled = wait_until(self.snapshot, lambda seen: done(*seen), seconds, settle=settle,
+                             progress=self.progress if while_running else None)
         if settled is None:
             self.test.fail(f"the pane never showed {what}:\n" + "\n".join(self.screen()))
         return settled[0]
+
+    def progress(self):
+        """What grows while a run in the test's folder goes on."""
+        return cpu_time_in(self.test.dir)
 
     def start_fill_in_shell(self, args, first="", shell="bash"):
         """Starts an interactive shell in the pane and, after the commands first, a fill of
@@ -524,7 +539,7 @@ class Terminal:
 
     def exit_code(self, rc):
         """Waits for the exit code that the pane writes to rc."""
-        text = wait_for_text(rc, LONG_FILL_SECONDS)
+        text = wait_for_text(rc, STALLED_SECONDS, progress=self.progress)
         if text is None:
             self.test.fail("the tool did not end in the pane: " + "\n".join(self.screen()))
         return int(text)
@@ -713,7 +728,7 @@ class ProgressTest(WorkFolder):
                                     stdin=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(tool.wait)
         self.addCleanup(tool.kill)
-        text = wait_for_text(log, 10)
+        text = wait_for_text(log, STALLED_SECONDS, progress=lambda: cpu_time_in(self.dir))
         self.assertIsNone(tool.poll(), "the fill ended before the log was read")
         self.assertEqual(text, "\n".join(BANNER) + "\n")
 
@@ -877,7 +892,8 @@ class ResizeTest(WorkFolder):
         # A job that stops ends `wait` too, with 128 and the signal (150 for SIGTTOU); a bare
         # `wait` would give 0 for it.
         terminal.type("bg; wait $!; echo $? > status")
-        self.assertEqual(wait_for_text(self.path("status"), LONG_FILL_SECONDS), "0\n")
+        self.assertEqual(wait_for_text(self.path("status"), STALLED_SECONDS,
+                                       progress=terminal.progress), "0\n")
         terminal.tmux("kill-server")
 
     def test_narrowed_with_a_long_name(self):
@@ -955,9 +971,10 @@ class StopTest(WorkFolder):
         rows = terminal.wait_for_screen(
             lambda rows, _: [r for r in rows if r][-len(shell_rows):] == shell_rows and
             any(r.endswith("; fg") for r in rows), "the prompt after the run",
-            seconds=LONG_FILL_SECONDS)
+            seconds=STALLED_SECONDS, while_running=True)
         terminal.type("stty -g > after")
-        self.assertEqual(wait_for_text(self.path("after"), 10), read_text(self.path("before")))
+        self.assertEqual(wait_for_text(self.path("after"), STALLED_SECONDS),
+                         read_text(self.path("before")))
         self.assertEqual(read_text(self.path("stopped")), read_text(self.path("before")))
         self.assertIn(wrapped[0], rows)
         at = rows.index(wrapped[0])
@@ -990,8 +1007,8 @@ class StopTest(WorkFolder):
             shown = progress_percent(rows[at], "big.adf")
             return shown is None or shown > percent or others(rows) != others(before)
 
-        terminal.type(keys)
-        after = terminal.wait_for_screen(drawn_again, "a higher percentage")
+        terminal.type(keys, ahead=True)
+        after = terminal.wait_for_screen(drawn_again, "a higher percentage", while_running=True)
         self.assertEqual(progress(after), [at], after)
         self.assertEqual(others(after), others(before), after)
 
@@ -1008,7 +1025,7 @@ class StopTest(WorkFolder):
         terminal.type("bg")
         line = report("big.adf", "2000")
         rows = terminal.wait_for_screen(lambda rows, _: line in rows, "the report",
-                                        seconds=LONG_FILL_SECONDS)
+                                        seconds=STALLED_SECONDS, while_running=True)
         at = rows.index(line)
         self.assertEqual(list(rows[:4]), BANNER)
         self.assertEqual(rows[at - 3], "$ bg", rows)
@@ -1024,7 +1041,7 @@ class TypeAheadTest(WorkFolder):
         terminal = Terminal(self, 80, 25)
         terminal.start_shell()
         terminal.type(f"cd '{self.dir}'; clear; sleep 1; '{TOOL}' work 1")
-        terminal.type("echo typed-ahead")
+        terminal.type("echo typed-ahead", ahead=True)
         rows = terminal.wait_for_screen(lambda rows, _: "typed-ahead" in rows, "the typed line's output")
         report_row = rows.index(report("work.adf", "1"))
         self.assertEqual(list(rows[report_row - 3:report_row]), BANNER[1:])
@@ -1058,11 +1075,12 @@ class InterruptTest(WorkFolder):
         terminal's mode is as it was, and the folder holds nothing but what the shell wrote."""
         terminal.wait_for_screen(lambda rows, _: "$" in rows[5:7], "the prompt again")
         terminal.type("echo $? > status; stty -g > after")
-        self.assertEqual(wait_for_text(self.path("status"), 10), f"{status}\n")
+        self.assertEqual(wait_for_text(self.path("status"), STALLED_SECONDS), f"{status}\n")
         rows = terminal.screen()
         self.assertEqual(rows[:5], BANNER + [failure("big.adf", reason)])
         # The shell writes "after" once "status" is written: wait for it as well.
-        self.assertEqual(wait_for_text(self.path("after"), 10), read_text(self.path("before")))
+        self.assertEqual(wait_for_text(self.path("after"), STALLED_SECONDS),
+                         read_text(self.path("before")))
         self.assertEqual(self.files_left(), ["after", "before", "status"])
 
     def test_ctrl_c(self):

@@ -18,13 +18,15 @@ import unittest
 from cases import add_case_tests, lines_shown
 from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
                           progress_line, project_version, report, seconds_left)
-from harness import (PacedReader, mount_small_disk, replace_during_fill, wait_for_text,
-                     wait_until)
+from harness import (PacedReader, at_prompt, cpu_time_in, mount_small_disk, read_text,
+                     replace_during_fill, wait_until)
 
 WIN32_DIR = os.path.abspath(os.environ.get("MKDRIVE_WIN32_DIR", "build/win32"))
 WINE = shutil.which("wine")
 TOOL = os.path.join(WIN32_DIR, "mkdrive.exe")
 HARNESS = os.path.join(WIN32_DIR, "console_harness.exe")
+# A bound for a console run that has hung, never its pace: it ends as soon as the run does.
+HARNESS_SECONDS = 300
 
 
 def windows_path(path):
@@ -83,7 +85,7 @@ class WineFolder(WinePrefix):
 
     def files(self):
         return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt",
-                                                   "console.txt.during", "out"})
+                                                   "console.txt.during", "harness.rc", "out"})
 
     def make_there(self, folder, link):
         """Makes what a row of the table has there before the run: a folder, a link to itself."""
@@ -111,9 +113,31 @@ class Win32ToolTest(WineFolder):
     """mkdrive.exe without a console: its text comes as plain lines on standard output."""
 
     def run_without_console(self, *args):
-        return subprocess.run(["wine", TOOL, *args], cwd=self.dir, env=self.env,
-                              capture_output=True, stdin=subprocess.DEVNULL,
-                              start_new_session=True, timeout=120)
+        def run():
+            result = subprocess.run(["wine", TOOL, *args], cwd=self.dir, env=self.wine_errors(),
+                                    capture_output=True, stdin=subprocess.DEVNULL,
+                                    start_new_session=True, timeout=120)
+            return result, result.stdout, result.stderr
+
+        return self.started(run)[0]
+
+    def wine_errors(self):
+        """The class's environment, with wine's own errors let through to standard error: the
+        tool's text goes to standard output alone."""
+        return {**self.env, "WINEDEBUG": "-all,err+all"}
+
+    def started(self, run):
+        """Gives what run() gave, (the result, standard output, standard error) of mkdrive.exe
+        under wine, once mkdrive.exe has run. It prints its banner or its answer before all
+        else: where wine failed and nothing came on standard output, it never ran. Under load,
+        wine has now and then ended with 1 without starting it; it is started once more then,
+        with what wine said printed in the test's output."""
+        result, shown, said = run()
+        if result.returncode != 0 and not shown:
+            print(f"\nwine ended with {result.returncode} without starting mkdrive.exe, saying "
+                  f"{said.decode(errors='replace')!r}: once more", flush=True)
+            result, shown, said = run()
+        return result, shown, said
 
     def assert_exit(self, result, code, *about):
         # What the tool and wine printed, where wine itself may have said why nothing ran.
@@ -193,13 +217,16 @@ class Win32ToolTest(WineFolder):
         self.make_there(folder, link)
         # Standard output goes to a file: a wine server that the run starts would hold a pipe
         # open for the seconds that it stays after the run.
-        with open(self.path("out"), "wb") as out, open(self.path("err"), "wb") as err:
-            result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
-                                    env=self.env, stdout=out, stderr=err,
-                                    stdin=subprocess.DEVNULL, start_new_session=True,
-                                    timeout=120)
-        with open(self.path("out"), "rb") as out, open(self.path("err"), "rb") as err:
-            shown, said = out.read().decode(), err.read()
+        def run():
+            with open(self.path("out"), "wb") as out, open(self.path("err"), "wb") as err:
+                result = subprocess.run(["sh", "-c", f"wine '{TOOL}' {line}"], cwd=self.dir,
+                                        env=self.wine_errors(), stdout=out, stderr=err,
+                                        stdin=subprocess.DEVNULL, start_new_session=True,
+                                        timeout=120)
+            with open(self.path("out"), "rb") as out, open(self.path("err"), "rb") as err:
+                return result, out.read().decode(), err.read()
+
+        result, shown, said = self.started(run)
         os.remove(self.path("err"))
         self.assertEqual(result.returncode, outcome.code, f"{shown}\nerr: {said!r}")
         self.assertEqual(shown.split("\n"),
@@ -256,17 +283,38 @@ class Win32ConsoleTest(WineFolder):
         quoted_interrupt_at = f" '{interrupt_at}'" if interrupt_at else ""
         if resize_to:
             quoted_interrupt_at += f" {resize_to}" + (" during" if during is not None else "")
+        # The pane stays once wine has ended, with what it printed.
+        ended = self.path("harness.rc")
         with open(script, "w") as f:
             f.write(f"cd '{self.dir}'\nwine '{HARNESS}' '{windows_path(dump)}' {fill} "
-                    f"'{output}' '{command_line}'{quoted_interrupt_at}\nsleep 60\n")
-        subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
-                        "80", "-y", "25", "sh " + script], env=self.env, check=True)
-        self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
-                        capture_output=True)
-        text = wait_for_text(dump, 60)
-        if text is None:
-            self.fail("the console harness did not finish")
-        code, cursor, rows = self.read_dump(text, size)
+                    f"'{output}' '{command_line}'{quoted_interrupt_at}\necho $? > '{ended}'\n"
+                    "sleep 600\n")
+        kill_server = ["tmux", "-S", socket, "kill-server"]
+        self.addCleanup(subprocess.run, kill_server, capture_output=True)
+        # The harness saves the console whole, under its name, before it ends, and always
+        # saves one: where wine ended without, it never ran the harness. Under load, wine has
+        # now and then ended with 1 without starting a program; it is started once more then,
+        # with what wine printed in the pane shown in the test's output.
+        for attempt in (1, 2):
+            subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d",
+                            "-x", "80", "-y", "25", "sh " + script], env=self.env, check=True)
+            if wait_until(lambda: os.path.exists(dump) or os.path.exists(ended), bool,
+                          HARNESS_SECONDS, settle=False) is None:
+                self.fail(f"the console harness did not end in {HARNESS_SECONDS} s; the pane "
+                          "shows:\n" + self.pane(socket))
+            if os.path.exists(dump):
+                break
+            said = (f"wine ended with {read_text(ended).strip()} without the console harness "
+                    "saving the console; the pane showed:\n" + self.pane(socket))
+            # A new server for the next pane, while the old one ends.
+            subprocess.run(kill_server, capture_output=True)
+            for name in (socket, ended):
+                if os.path.exists(name):
+                    os.remove(name)
+            if attempt == 2:
+                self.fail(said)
+            print(f"\n{said}\nonce more", flush=True)
+        code, cursor, rows = self.read_dump(read_text(dump), size)
         if resize_to and code == "3000":
             self.fail(f"the run had ended before the console was made {resize_to}" +
                       (" and drawn on again" if during is not None else ""))
@@ -276,6 +324,11 @@ class Win32ConsoleTest(WineFolder):
             self.assertEqual(running, "running")
             during.extend(seen)
         return int(code), cursor, rows
+
+    @staticmethod
+    def pane(socket):
+        return subprocess.run(["tmux", "-S", socket, "capture-pane", "-p"], capture_output=True,
+                              text=True).stdout.rstrip()
 
     def read_dump(self, text, size):
         """The exit code, the cursor and the window's rows that the harness saved."""
@@ -453,7 +506,17 @@ class CmdPromptTest(WinePrefix):
         text = self.tmux("capture-pane", "-p", *(["-e"] if colours else []))
         return (text.split("\n") + [""] * 25)[:25]
 
+    def snapshot(self):
+        """The pane's rows and its cursor, read by one tmux command so that they belong
+        together."""
+        text = self.tmux("capture-pane", "-p", ";", "display", "-p", "#{cursor_x} #{cursor_y}")
+        *rows, cursor, _ = text.split("\n")
+        return tuple((rows + [""] * 25)[:25]), tuple(map(int, cursor.split()))
+
     def type(self, line):
+        """Types the line and Enter once cmd shows its prompt, settled."""
+        if wait_until(self.snapshot, lambda seen: at_prompt(*seen, ">"), 90, interval=0.1) is None:
+            self.fail(f"cmd never showed its prompt for {line!r}:\n" + "\n".join(self.rows()))
         self.tmux("send-keys", "-l", line)
         self.tmux("send-keys", "Enter")
 
@@ -476,8 +539,12 @@ class CmdPromptTest(WinePrefix):
 
     # Bounded, but with room for wine on a loaded machine, where cmd alone can take half a
     # minute to start.
-    def wait_for(self, done, what, seconds=90, settle=True):
-        rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle)
+    def wait_for(self, done, what, seconds=90, settle=True, while_running=False):
+        """Reads the pane until its rows settle with done(rows) holding; gives them. While a run
+        goes on, the seconds count from its last progress (the processor time of the runs in
+        the test's folder)."""
+        rows = wait_until(self.rows, done, seconds, interval=0.1, settle=settle,
+                          progress=(lambda: cpu_time_in(self.dir)) if while_running else None)
         if rows is None:
             self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
         return rows
@@ -492,7 +559,8 @@ class CmdPromptTest(WinePrefix):
                              settle=False)
         self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
         self.assertEqual(rows[at + 1:at + 5], BANNER)
-        rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 120)
+        rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again",
+                             while_running=True)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "300"), "", prompt])
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "big.adf")), 300 * 1048576)
 
@@ -590,8 +658,7 @@ class CmdPromptTest(WinePrefix):
 
     def test_text_comes_in_the_default_colours_after_color_1f(self):
         prompt = windows_path(self.dir) + ">"
-        self.type("color 1F")
-        self.wait_for_prompt(prompt, "color 1F")
+        self.type_line(prompt, "color 1F")
         rows = self.type_line(prompt, "mkdrive.exe work 1")
         at = self.rows().index(rows[0])
         # Attribute 7 is the console's default colours, which the pane shows as 39 and 49;
