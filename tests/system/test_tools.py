@@ -551,27 +551,38 @@ endif()
         self.assertIn(f"   build-sanitize ran with leak checking off: {why}\n"
                       "   no test failed\n", stdout)
 
+    @staticmethod
+    def emulator_of_this_machine():
+        """The name of the qemu-user program that emulates this machine, or None on a real one:
+        the kernel shows the emulator, not the program, to any other process."""
+        outer = subprocess.run(["readlink", f"/proc/{os.getpid()}/exe"], capture_output=True,
+                               text=True).stdout.strip()
+        return os.path.basename(outer) if os.path.basename(outer).startswith("qemu-") else None
+
+    def emulated_why(self, name):
+        return (f"LeakSanitizer cannot run under qemu-user ({name}), which emulates this "
+                f"{platform.machine()} machine")
+
     def test_where_leak_checks_cannot_run_the_sanitizer_build_runs_without_them(self):
+        # On an emulated machine the emulator is why, whatever LeakSanitizer says.
+        emulator = self.emulator_of_this_machine()
         self.assert_leak_checks_off(self.check_without_leak_checks(),
+                                    self.emulated_why(emulator) if emulator else
                                     f'LeakSanitizer says "{self.PTRACE}"')
 
     def test_an_emulated_machine_is_named_as_why_leak_checks_are_off(self):
         """On an emulated machine (an arm64 one under qemu-user, say) as it is; elsewhere with
         tools/check's shell run by qemu-user for this machine's own processor."""
         machine = platform.machine()
-        # The kernel shows the emulator, not the program, to any other process.
-        outer = subprocess.run(["readlink", f"/proc/{os.getpid()}/exe"], capture_output=True,
-                               text=True).stdout.strip()
-        if os.path.basename(outer).startswith("qemu-"):
-            emulator, name = [], os.path.basename(outer)
+        outer = self.emulator_of_this_machine()
+        if outer:
+            emulator, name = [], outer
         elif shutil.which("qemu-" + machine):
             emulator, name = [shutil.which("qemu-" + machine)], "qemu-" + machine
         else:
             self.skipTest(f"qemu-{machine} is not installed (Debian's qemu-user)")
-        self.assert_leak_checks_off(
-            self.check_without_leak_checks(emulator),
-            f"LeakSanitizer cannot run under qemu-user ({name}), which emulates this {machine}"
-            " machine")
+        self.assert_leak_checks_off(self.check_without_leak_checks(emulator),
+                                    self.emulated_why(name))
 
     def test_where_most_were_skipped_for_want_of_packages_the_end_names_them(self):
         # The packages of the scratch project: the build's are there, the tests' are not, and
