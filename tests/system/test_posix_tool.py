@@ -461,8 +461,16 @@ class Terminal:
         self.control = tempfile.mkdtemp(prefix="pane-", dir=test.dir)
         self.socket = os.path.join(self.control, "tmux.sock")
         self.columns, self.rows = columns, rows
-        test.addCleanup(subprocess.run, ["tmux", "-S", self.socket, "kill-server"],
-                        capture_output=True)
+        test.addCleanup(self.end)
+
+    def end(self):
+        """Ends the pane and waits for its programs to go: a shell writes its history as it
+        ends, which must not come after the test's folder was removed, or the folder stays."""
+        panes = subprocess.run(["tmux", "-S", self.socket, "list-panes", "-a", "-F",
+                                "#{pane_pid}"], capture_output=True, text=True).stdout.split()
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        wait_until(lambda: [pid for pid in panes if os.path.exists(f"/proc/{pid}")],
+                   lambda running: not running, 20)
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-u", "-S", self.socket, "-f", "/dev/null", *args],
