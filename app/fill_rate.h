@@ -28,6 +28,8 @@ class FillRate {
   // is made at most once a second; answers whether the estimate was made anew or taken back.
   bool take(std::uint32_t blocks);
   FillEstimate estimate() const;
+  // The drive's blocks, all that the fill writes.
+  std::uint32_t drive_blocks() const { return blocks_; }
 
  private:
   struct Sample {

@@ -86,7 +86,7 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
 void ProgressLine::show(std::uint32_t blocks) {
   const bool estimated = rate_.take(blocks);
   // In 32 bits: see blocks_of().
-  const unsigned percent = blocks * 100 / blocks_;
+  const unsigned percent = blocks * 100 / rate_.drive_blocks();
   if (percent == shown_percent_ && !estimated) {
     return;
   }

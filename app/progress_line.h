@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "app/fill_rate.h"
-#include "app/fill_shape.h"
 #include "app/text_field.h"
 #include "console/console_writer.h"
 #include "interfaces/clock.h"
@@ -22,10 +21,7 @@ class ProgressLine {
  public:
   ProgressLine(ConsoleWriter& console, const TextField& file_name, std::int16_t size_number,
                Clock& clock)
-      : console_(console),
-        file_name_(file_name),
-        blocks_(blocks_of(size_number)),
-        rate_(size_number, clock) {}
+      : console_(console), file_name_(file_name), rate_(size_number, clock) {}
 
   // Reads the clock once.
   void show(std::uint32_t blocks);
@@ -38,8 +34,6 @@ class ProgressLine {
  private:
   ConsoleWriter& console_;
   const TextField& file_name_;
-  // The drive's.
-  const std::uint32_t blocks_;
   FillRate rate_;
   // Above 100 until the first percentage is shown.
   unsigned shown_percent_ = ~0u;
