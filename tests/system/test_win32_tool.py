@@ -549,14 +549,20 @@ class CmdPromptTest(WinePrefix):
             self.fail(f"cmd did not finish {what!r}:\n" + "\n".join(self.rows()))
         return rows
 
-    def test_progress_while_filling_then_only_the_report(self):
+    def start_fill(self, size):
+        """Starts a fill of big.adf of `size` MiB on a cleared screen and waits for its progress
+        line, a whole draw: the percentage changes faster than the screen settles. Gives the
+        prompt, the row of the typed command and the rows then."""
         prompt = windows_path(self.dir) + ">"
         at = self.clear_screen(prompt)
-        self.type("mkdrive.exe big 300")
-        # The percentage changes faster than the screen settles: only a whole draw counts.
+        self.type(f"mkdrive.exe big {size}")
         progress = progress_line(r"big\.adf")
         rows = self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
                              settle=False)
+        return prompt, at, rows
+
+    def test_progress_while_filling_then_only_the_report(self):
+        prompt, at, rows = self.start_fill(300)
         self.assertEqual(rows[at], prompt + "mkdrive.exe big 300")
         self.assertEqual(rows[at + 1:at + 5], BANNER)
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again",
@@ -639,12 +645,7 @@ class CmdPromptTest(WinePrefix):
         # line, and Ctrl-C, which reaches the tool through wine's console, is answered within
         # half a second of the fill's own: at most a second's pace, 1 MiB, and a look's 64 KiB.
         reader = PacedReader(self, os.path.join(self.dir, "big.adf"), 2 * MIB)
-        prompt = windows_path(self.dir) + ">"
-        at = self.clear_screen(prompt)
-        self.type("mkdrive.exe big 32767")
-        progress = progress_line(r"big\.adf")
-        self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
-                      settle=False)
+        prompt, at, _ = self.start_fill(32767)
         line_seen = time.monotonic()
         changes = self.watch_time_left(prompt, at + 5, lambda changes: changes)
         self.assertTrue(changes, "the time left never showed")
@@ -669,12 +670,7 @@ class CmdPromptTest(WinePrefix):
                             repr(row))
 
     def test_ctrl_c_while_filling_takes_the_file_back(self):
-        prompt = windows_path(self.dir) + ">"
-        at = self.clear_screen(prompt)
-        self.type("mkdrive.exe big 4000")
-        progress = progress_line(r"big\.adf")
-        self.wait_for(lambda rows: progress.fullmatch(rows[at + 5]), "the progress line",
-                      settle=False)
+        prompt, at, _ = self.start_fill(4000)
         self.tmux("send-keys", "C-c")
         line = failure("big.adf", "Interrupt")
         rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
