@@ -1,16 +1,20 @@
 """The distributables that tools/make-dist leaves in one folder, each tried as its users would:
 the Debian package by lintian, the static binary alone in a folder, the Windows zip unzipped
 under wine, the DOS zip as a FreeDOS package unpacked in DOSBox, and the DOS floppy image in
-DOSBox's A: drive."""
+DOSBox's A: drive; and what makes them reproducible: every time in them the commit's, fixed
+owners and modes, no build path."""
 
 import email.utils
 import glob
+import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 from dataclasses import dataclass
@@ -252,6 +256,134 @@ class DosDisksTest(Folder):
         self.assert_drive(os.path.join(drive, "WORK.ADF"), 1)
         with open(os.path.join(drive, "MKDRIVE.TXT"), "rb") as text:
             self.assert_crlf(text.read())
+
+
+def source_date_epoch():
+    """The time that every entry of the distributables carries: SOURCE_DATE_EPOCH where it is
+    set, else the time of the checkout's last commit, as tools/make-dist takes it."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    return int(subprocess.run(["git", "-c", f"safe.directory={ROOT}", "-C", ROOT, "log", "-1",
+                               "--format=%ct"], capture_output=True, text=True,
+                              check=True).stdout)
+
+
+def dos_time(epoch):
+    """A DOS date and time (in UTC) as FAT and zip keep them: the date, then the time in
+    two-second steps."""
+    year, month, day, hours, minutes, seconds = time.gmtime(epoch)[:6]
+    return (year - 1980) << 9 | month << 5 | day, hours << 11 | minutes << 5 | seconds // 2
+
+
+def ar_members(package):
+    """The members of a Debian package (an ar archive): name, time, owner, group, mode, data."""
+    with open(package, "rb") as f:
+        data = f.read()
+    if not data.startswith(b"!<arch>\n"):
+        raise AssertionError(f"not an ar archive: {package}")
+    at = 8
+    while at < len(data):
+        header = data[at:at + 60]
+        size = int(header[48:58])
+        yield (header[:16].decode().strip(), int(header[16:28]), int(header[28:34]),
+               int(header[34:40]), int(header[40:48], 8), data[at + 60:at + 60 + size])
+        at += 60 + size + size % 2
+
+
+# The sources' paths from the checkout's root, as a compiler would name them after a folder.
+SOURCE_PATH = re.compile(rb"/(?:app|console|interfaces|platform/\w+)/\w+\.(?:cpp|h)\b")
+
+
+class ReproducibleTest(Folder):
+    """What makes every distributable the same from any build of the same commit (a second build
+    compares them byte for byte: tools/check-reproducible): each archive's entries carry the
+    commit's time, in a fixed order, owned by root, written by no group or other; gzip keeps no
+    time or name; the floppy's serial number is the commit's time too; and nothing holds the
+    path of the folder that it was built in."""
+
+    def setUp(self):
+        super().setUp()
+        self.epoch = source_date_epoch()
+
+    def assert_gzip(self, data, what):
+        """A gzip stream that names no file and carries no time."""
+        self.assertEqual(data[:3], b"\x1f\x8b\x08", what)
+        self.assertFalse(data[3] & 0x08, f"{what} names its file")
+        self.assertEqual(data[4:8], bytes(4), f"{what} carries a time")
+
+    def assert_contents(self, name, data):
+        """A file inside a distributable: no build path, and a gzip file as above."""
+        self.assertNotIn(ROOT.encode(), data, f"{name} holds the build's folder, {ROOT}")
+        self.assertIsNone(SOURCE_PATH.search(data), f"{name} holds a source's full path")
+        if data[:2] == b"\x1f\x8b":
+            self.assert_gzip(data, name)
+
+    def assert_tar(self, data, what, owner):
+        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+            members = archive.getmembers()
+            # cpack writes md5sums, then control: an order of its own, not the folder's.
+            if not what.endswith("control.tar.gz"):
+                self.assertEqual([m.name for m in members], sorted(m.name for m in members), what)
+            for member in members:
+                with self.subTest(what=what, member=member.name):
+                    self.assertEqual((member.mtime, member.uid, member.gid, member.uname,
+                                      member.gname), (self.epoch, 0, 0, owner, owner))
+                    self.assertEqual(member.mode & 0o022, 0, oct(member.mode))
+                    if member.isfile():
+                        self.assert_contents(member.name, archive.extractfile(member).read())
+
+    def test_the_tarballs(self):
+        for tarball in glob.glob(os.path.join(DIST_DIR, "mkdrive-*-linux-*.tar.gz")):
+            with open(tarball, "rb") as f:
+                data = f.read()
+            self.assert_gzip(data, tarball)
+            # With numeric owners, the names of the owner and group are left empty.
+            self.assert_tar(data, os.path.basename(tarball), "")
+
+    def test_the_packages(self):
+        packages = glob.glob(os.path.join(DIST_DIR, "mkdrive_*.deb"))
+        self.assertTrue(packages, f"no package in {DIST_DIR}")
+        for package in packages:
+            members = list(ar_members(package))
+            self.assertEqual([m[0] for m in members][:2], ["debian-binary", "control.tar.gz"])
+            for name, mtime, owner, group, mode, data in members:
+                with self.subTest(package=os.path.basename(package), member=name):
+                    self.assertEqual((mtime, owner, group, mode), (self.epoch, 0, 0, 0o100644))
+                    if name.endswith(".gz"):
+                        self.assert_gzip(data, name)
+                    if ".tar" in name:
+                        self.assert_tar(data, f"{os.path.basename(package)} {name}", "root")
+
+    def test_the_zips(self):
+        for pattern in ("mkdrive-*-windows.zip", "mkdrive-*-dos.zip"):
+            with zipfile.ZipFile(only(pattern)) as archive:
+                for entry in archive.infolist():
+                    with self.subTest(pattern=pattern, entry=entry.filename):
+                        date, clock = dos_time(self.epoch)
+                        self.assertEqual(entry.date_time, (
+                            1980 + (date >> 9), date >> 5 & 15, date & 31, clock >> 11,
+                            clock >> 5 & 63, (clock & 31) * 2))
+                        # No extra fields: those carry the owner and more times.
+                        self.assertEqual(entry.extra, b"")
+                        self.assertEqual(entry.external_attr >> 16 & 0o022, 0)
+                        self.assert_contents(entry.filename, archive.read(entry))
+
+    def test_the_floppy_image(self):
+        with open(only("mkdrive-*-dos.img"), "rb") as f:
+            image = f.read()
+        self.assertEqual(struct.unpack_from("<I", image, 39)[0], self.epoch & 0xFFFFFFFF)
+        # The root folder of a 1,440 KiB floppy: 224 entries of 32 bytes from sector 19.
+        entries = [image[19 * 512 + n * 32:19 * 512 + (n + 1) * 32] for n in range(224)]
+        used = [entry for entry in entries if entry[0] not in (0, 0xE5)]
+        self.assertEqual(len(used), 4, "the label and three files")
+        date, clock = dos_time(self.epoch)
+        for entry in used:
+            with self.subTest(entry=entry[:11].decode("ascii")):
+                created_clock, created, accessed = struct.unpack_from("<3H", entry, 14)
+                written_clock, written = struct.unpack_from("<2H", entry, 22)
+                self.assertEqual((created, created_clock, accessed, written, written_clock),
+                                 (date, clock, date, date, clock))
+        self.assert_contents("the floppy image", image)
 
 
 if __name__ == "__main__":
