@@ -332,42 +332,51 @@ class ReadmeTest(unittest.TestCase):
         # CI may give it a setting or two in front (HOME=...).
         self.assertRegex(ci, r"(?m)^([A-Z_]+=\S+ )*(bash )?" + re.escape(test) + "$")
 
-    def test_the_user_s_install_and_uninstall_lines_leave_the_home_as_it_was(self):
-        """The README's install for oneself, then its uninstall, run as written on the build
-        that CTest tests, in a new user's home and in one holding a file of the user's: the
-        folders and files are as they were, and the same shell finds the mkdrive that is left
-        (the package's). The install for every user takes away the same files and the folders
-        that it made, not Debian's own /usr/local/bin."""
+    def test_the_install_and_uninstall_lines_leave_each_folder_as_it_was(self):
+        """The README's installs, then their uninstalls, run as written on the build that CTest
+        tests: for every user into a /usr/local of the test's own, laid out as Debian's
+        base-files makes it (sudo left out, the prefix given), whose own folders stay, and which
+        leaves no manifest of root's behind that an install for oneself could not write over;
+        for oneself in a new user's home and in one holding a file of the user's. Each folder
+        is as it was, and the same shell finds the mkdrive that is left (the package's)."""
         text = read_text(os.path.join(ROOT, "README.md"))
         found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n((?:.*\n)*?)```", text,
                           re.M)
         self.assertIsNotNone(found, "no install line for oneself in the README")
         install, uninstall = found.group(1), found.group(2)
-        system = re.search(r"^sudo cmake --install build.*\n(\(cd /usr/local && (?:.*\n)*?)```",
-                           text, re.M)
-        self.assertIsNotNone(system, "no uninstall line for every user in the README")
-
-        def removed(line):
-            """The files that an uninstall line removes and the folders it removes if empty."""
-            found = re.search(r"rm -r (.*?) &&.*--ignore-fail-on-non-empty (.*?)\)", line, re.S)
-            self.assertIsNotNone(found, "no rm -r, then rmdir of the folders left empty: " + line)
-            return found.group(1).split(), found.group(2).split()
-
-        files, folders = removed(uninstall)
-        system_files, system_folders = removed(system.group(1))
-        in_local = [re.sub(r"^\.local/", "", path) for path in files + folders]
-        self.assertEqual(system_files + system_folders, [path for path in in_local
-                                                         if path != "bin"])
+        system = re.search(r"^(sudo cmake --install build)\n((?:.+\n)+)", text, re.M)
+        self.assertIsNotNone(system, "no install and uninstall for every user in the README")
 
         folder = tempfile.mkdtemp(prefix="mkdrive-readme-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         # The build's folder, under the name that the lines give it.
         os.symlink(os.path.dirname(os.environ["MKDRIVE"]), os.path.join(folder, "build"))
+        manifest = os.path.join(folder, "build", "install_manifest.txt")
         package = os.path.join(folder, "package")
         os.mkdir(package)
         with open(os.path.join(package, "mkdrive"), "w") as f:
             f.write("#!/bin/sh\necho the mkdrive of the package\n")
-        os.chmod(os.path.join(package, "mkdrive"), 0o755)
+        os.chmod(package + "/mkdrive", 0o755)
+        env = {**os.environ, "PATH": package + os.pathsep + os.environ["PATH"]}
+
+        def run(lines, **settings):
+            result = subprocess.run(["bash", "-c", "\n".join([*lines, "mkdrive"])], cwd=folder,
+                                    env={**env, **settings}, capture_output=True, text=True,
+                                    stdin=subprocess.DEVNULL)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertRegex(result.stdout, r"\nmkdrive [0-9.]+\nthe mkdrive of the package\n$")
+
+        local = os.path.join(folder, "usr", "local")
+        for name in ("bin", "etc", "games", "include", "lib", "sbin", "share/man", "src"):
+            os.makedirs(os.path.join(local, name))
+        os.symlink("share/man", os.path.join(local, "man"))
+        before = listing(local)
+        system_uninstall = system.group(2).replace("sudo ", "").replace("/usr/local", local)
+        run([f"cmake --install build --prefix {local} && PATH={local}/bin:$PATH",
+             "mkdrive --version", system_uninstall])
+        self.assertEqual(listing(local), before)
+        self.assertFalse(os.path.exists(manifest), "the manifest of root's install is left")
+
         for case, theirs in (("a new user's home", False), ("a file of the user's", True)):
             with self.subTest(case):
                 home = os.path.join(folder, "home-" + str(theirs))
@@ -379,14 +388,7 @@ class ReadmeTest(unittest.TestCase):
                 before = listing(home)
                 # The PATH that the install line sets is the shell's: the tool is found by its
                 # name, and after the uninstall the package's, which stands behind it.
-                run = subprocess.run(
-                    ["bash", "-c", "\n".join([install, "mkdrive --version", uninstall,
-                                              "mkdrive"])],
-                    cwd=folder, env={**os.environ, "HOME": home,
-                                     "PATH": package + os.pathsep + os.environ["PATH"]},
-                    capture_output=True, text=True, stdin=subprocess.DEVNULL)
-                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-                self.assertRegex(run.stdout, r"\nmkdrive [0-9.]+\nthe mkdrive of the package\n$")
+                run([install, "mkdrive --version", uninstall], HOME=home)
                 self.assertEqual(listing(home), before)
 
     def test_the_guides_keep_within_100_columns(self):
