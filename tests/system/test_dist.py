@@ -20,7 +20,7 @@ import zipfile
 from dataclasses import dataclass
 
 from expectations import drive_bytes, project_version, report
-from test_dos_tool import DOSBOX, ROOT, run_dosbox
+from test_dos_tool import DOS_HELP, DOSBOX, ROOT, run_dosbox
 from test_win32_tool import WinePrefix, wine_missing
 
 DIST_DIR = os.path.abspath(os.environ.get("MKDRIVE_DIST_DIR", "dist"))
@@ -207,6 +207,18 @@ def lsm_fields(text):
     return fields
 
 
+def floppy_root(image):
+    """The entries of a 1,440 KiB floppy's root folder: 224 of 32 bytes from sector 19, each
+    with its 8.3 name (a label's eleven characters run on)."""
+    found = {}
+    for n in range(224):
+        entry = image[19 * 512 + n * 32:19 * 512 + (n + 1) * 32]
+        if entry[0] not in (0, 0xE5):
+            name, extension = entry[:8].decode("ascii").rstrip(), entry[8:11].decode("ascii")
+            found[f"{name}.{extension}".rstrip(". ")] = entry
+    return found
+
+
 class DosDisksTest(Folder):
     def test_zip_is_a_freedos_package_in_dos_names_each_entry_deflated(self):
         with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
@@ -229,6 +241,25 @@ class DosDisksTest(Folder):
         self.assertEqual(fields["Copying-policy"], "MIT")
         for name, value in fields.items():
             self.assertTrue(value, name)
+
+    def test_the_help_and_the_text_name_where_the_text_is(self):
+        """Where MKDRIVE /? (as the DOS tests see it) and MKDRIVE.TXT say the text is, it is: on
+        the floppy beside the program, in the package in its folder."""
+        said = re.fullmatch(r"More in (\S+), beside (\S+) or, from the package, in (\S+)\.",
+                            DOS_HELP[-1])
+        self.assertIsNotNone(said, DOS_HELP[-1])
+        text, program, folder = said.groups()
+        with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
+            names = archive.namelist()
+            in_package = f"{folder}\\{text}"
+            self.assertIn(in_package.replace("\\", "/"), names)
+            self.assertIn(f"BIN/{program}", names)
+            words = " ".join(archive.read(in_package.replace("\\", "/")).decode().split())
+        self.assertIn(f"this text is {in_package}", words)
+        self.assertIn(f"the program is BIN\\{program}", words)
+        with open(only("mkdrive-*-dos.img"), "rb") as f:
+            self.assertLessEqual({program, text}, set(floppy_root(f.read())))
+        self.assertIn("on the floppy all three stand at its root", words)
 
     @unittest.skipUnless(DOSBOX, "dosbox is not installed")
     def test_unpacked_package_s_program_makes_a_right_file(self):
@@ -372,12 +403,10 @@ class ReproducibleTest(Folder):
         with open(only("mkdrive-*-dos.img"), "rb") as f:
             image = f.read()
         self.assertEqual(struct.unpack_from("<I", image, 39)[0], self.epoch & 0xFFFFFFFF)
-        # The root folder of a 1,440 KiB floppy: 224 entries of 32 bytes from sector 19.
-        entries = [image[19 * 512 + n * 32:19 * 512 + (n + 1) * 32] for n in range(224)]
-        used = [entry for entry in entries if entry[0] not in (0, 0xE5)]
+        used = floppy_root(image)
         self.assertEqual(len(used), 4, "the label and three files")
         date, clock = dos_time(self.epoch)
-        for entry in used:
+        for entry in used.values():
             with self.subTest(entry=entry[:11].decode("ascii")):
                 created_clock, created, accessed = struct.unpack_from("<3H", entry, 14)
                 written_clock, written = struct.unpack_from("<2H", entry, 22)
