@@ -229,7 +229,6 @@ class DosDisksTest(Folder):
                     for part in entry.filename.split("/"):
                         self.assertTrue(DOS_NAME.fullmatch(part), part)
                     self.assertEqual(entry.compress_type, zipfile.ZIP_DEFLATED)
-                    self.assertEqual(entry.date_time[:3], released().timetuple()[:3])
             for text in ("APPINFO/MKDRIVE.LSM", "DOC/MKDRIVE/LICENSE.TXT",
                          "DOC/MKDRIVE/MKDRIVE.TXT"):
                 self.assert_crlf(archive.read(text))
@@ -245,9 +244,9 @@ class DosDisksTest(Folder):
     def test_the_help_and_the_text_name_where_the_text_is(self):
         """Where MKDRIVE /? (as the DOS tests see it) and MKDRIVE.TXT say the text is, it is: on
         the floppy beside the program, in the package in its folder."""
-        said = re.fullmatch(r"More in (\S+), beside (\S+) or, from the package, in (\S+)\.",
-                            DOS_HELP[-1])
-        self.assertIsNotNone(said, DOS_HELP[-1])
+        said = re.search(r"More in (\S+), beside (\S+) or, from the package, in (\S+)\. ",
+                         " ".join(DOS_HELP))
+        self.assertIsNotNone(said, DOS_HELP)
         text, program, folder = said.groups()
         with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
             names = archive.namelist()

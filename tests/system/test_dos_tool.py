@@ -324,8 +324,8 @@ class DosSession:
 # What MKDRIVE /? shows, from where the cursor was.
 DOS_HELP = [
     "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).",
-    f"ERRORLEVEL 0 made, 1 not, 2 usage. Version {project_version()}.",
-    "More in MKDRIVE.TXT, beside MKDRIVE.COM or, from the package, in DOC\\MKDRIVE.",
+    "ERRORLEVEL 0 made, 1 not, 2 usage. More in MKDRIVE.TXT, beside MKDRIVE.COM",
+    f"or, from the package, in DOC\\MKDRIVE. Version {project_version()}.",
 ]
 
 
