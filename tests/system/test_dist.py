@@ -358,7 +358,8 @@ class ReproducibleTest(Folder):
                 with self.subTest(what=what, member=member.name):
                     self.assertEqual((member.mtime, member.uid, member.gid, member.uname,
                                       member.gname), (self.epoch, 0, 0, owner, owner))
-                    self.assertEqual(member.mode & 0o022, 0, oct(member.mode))
+                    self.assertEqual(member.mode, 0o755 if member.isdir() or
+                                     member.name.endswith("/mkdrive") else 0o644)
                     if member.isfile():
                         self.assert_contents(member.name, archive.extractfile(member).read())
 
@@ -395,7 +396,8 @@ class ReproducibleTest(Folder):
                             clock >> 5 & 63, (clock & 31) * 2))
                         # No extra fields: those carry the owner and more times.
                         self.assertEqual(entry.extra, b"")
-                        self.assertEqual(entry.external_attr >> 16 & 0o022, 0)
+                        self.assertEqual(entry.external_attr >> 16, 0o100755 if
+                                         entry.filename.endswith(".exe") else 0o100644)
                         self.assert_contents(entry.filename, archive.read(entry))
 
     def test_the_floppy_image(self):
