@@ -4,6 +4,7 @@ under wine, the DOS zip as a FreeDOS package unpacked in DOSBox, and the DOS flo
 DOSBox's A: drive; and what makes them reproducible: every time in them the commit's, fixed
 owners and modes, no build path."""
 
+import calendar
 import email.utils
 import glob
 import io
@@ -390,10 +391,10 @@ class ReproducibleTest(Folder):
             with zipfile.ZipFile(only(pattern)) as archive:
                 for entry in archive.infolist():
                     with self.subTest(pattern=pattern, entry=entry.filename):
-                        date, clock = dos_time(self.epoch)
-                        self.assertEqual(entry.date_time, (
-                            1980 + (date >> 9), date >> 5 & 15, date & 31, clock >> 11,
-                            clock >> 5 & 63, (clock & 31) * 2))
+                        # DOS time goes in steps of two seconds, which zip(1) rounds up and
+                        # Python's zipfile down.
+                        written = calendar.timegm((*entry.date_time, 0, 0, 0))
+                        self.assertLessEqual(abs(written - self.epoch), 1, entry.date_time)
                         # No extra fields: those carry the owner and more times.
                         self.assertEqual(entry.extra, b"")
                         self.assertEqual(entry.external_attr >> 16, 0o100755 if
