@@ -27,10 +27,12 @@ class NoInterruption final : public mkdrive::Interruption {
 
 // The only question DOS users ask: "MKDRIVE /?".
 constexpr std::string_view kHelpTail(" /?", 3);
-// Kept short: every byte counts in a .COM program.
+// Kept short: every byte counts in a .COM program. The text stands beside the program on the
+// floppy, and in its own folder in the FreeDOS package, whose program is in BIN.
 constexpr char kHelp[] =
     "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).\r\n"
-    "ERRORLEVEL 0 made, 1 not, 2 usage. Version " MKDRIVE_VERSION "; see MKDRIVE.TXT.\r\n";
+    "ERRORLEVEL 0 made, 1 not, 2 usage. More in MKDRIVE.TXT, beside MKDRIVE.COM\r\n"
+    "or, from the package, in DOC\\MKDRIVE. Version " MKDRIVE_VERSION ".\r\n";
 
 // The help from the cursor on, through the video BIOS's teletype output, which takes the line
 // ends and scrolls at the bottom row by itself.

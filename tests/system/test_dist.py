@@ -1,22 +1,27 @@
 """The distributables that tools/make-dist leaves in one folder, each tried as its users would:
 the Debian package by lintian, the static binary alone in a folder, the Windows zip unzipped
 under wine, the DOS zip as a FreeDOS package unpacked in DOSBox, and the DOS floppy image in
-DOSBox's A: drive."""
+DOSBox's A: drive; and what makes them reproducible: every time in them the commit's, fixed
+owners and modes, no build path."""
 
+import calendar
 import email.utils
 import glob
+import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 from dataclasses import dataclass
 
 from expectations import drive_bytes, project_version, report
-from test_dos_tool import DOSBOX, ROOT, run_dosbox
+from test_dos_tool import DOS_HELP, DOSBOX, ROOT, run_dosbox
 from test_win32_tool import WinePrefix, wine_missing
 
 DIST_DIR = os.path.abspath(os.environ.get("MKDRIVE_DIST_DIR", "dist"))
@@ -203,6 +208,18 @@ def lsm_fields(text):
     return fields
 
 
+def floppy_root(image):
+    """The entries of a 1,440 KiB floppy's root folder: 224 of 32 bytes from sector 19, each
+    with its 8.3 name (a label's eleven characters run on)."""
+    found = {}
+    for n in range(224):
+        entry = image[19 * 512 + n * 32:19 * 512 + (n + 1) * 32]
+        if entry[0] not in (0, 0xE5):
+            name, extension = entry[:8].decode("ascii").rstrip(), entry[8:11].decode("ascii")
+            found[f"{name}.{extension}".rstrip(". ")] = entry
+    return found
+
+
 class DosDisksTest(Folder):
     def test_zip_is_a_freedos_package_in_dos_names_each_entry_deflated(self):
         with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
@@ -213,7 +230,6 @@ class DosDisksTest(Folder):
                     for part in entry.filename.split("/"):
                         self.assertTrue(DOS_NAME.fullmatch(part), part)
                     self.assertEqual(entry.compress_type, zipfile.ZIP_DEFLATED)
-                    self.assertEqual(entry.date_time[:3], released().timetuple()[:3])
             for text in ("APPINFO/MKDRIVE.LSM", "DOC/MKDRIVE/LICENSE.TXT",
                          "DOC/MKDRIVE/MKDRIVE.TXT"):
                 self.assert_crlf(archive.read(text))
@@ -225,6 +241,25 @@ class DosDisksTest(Folder):
         self.assertEqual(fields["Copying-policy"], "MIT")
         for name, value in fields.items():
             self.assertTrue(value, name)
+
+    def test_the_help_and_the_text_name_where_the_text_is(self):
+        """Where MKDRIVE /? (as the DOS tests see it) and MKDRIVE.TXT say the text is, it is: on
+        the floppy beside the program, in the package in its folder."""
+        said = re.search(r"More in (\S+), beside (\S+) or, from the package, in (\S+)\. ",
+                         " ".join(DOS_HELP))
+        self.assertIsNotNone(said, DOS_HELP)
+        text, program, folder = said.groups()
+        with zipfile.ZipFile(only("mkdrive-*-dos.zip")) as archive:
+            names = archive.namelist()
+            in_package = f"{folder}\\{text}"
+            self.assertIn(in_package.replace("\\", "/"), names)
+            self.assertIn(f"BIN/{program}", names)
+            words = " ".join(archive.read(in_package.replace("\\", "/")).decode().split())
+        self.assertIn(f"this text is {in_package}", words)
+        self.assertIn(f"the program is BIN\\{program}", words)
+        with open(only("mkdrive-*-dos.img"), "rb") as f:
+            self.assertLessEqual({program, text}, set(floppy_root(f.read())))
+        self.assertIn("on the floppy all three stand at its root", words)
 
     @unittest.skipUnless(DOSBOX, "dosbox is not installed")
     def test_unpacked_package_s_program_makes_a_right_file(self):
@@ -252,6 +287,134 @@ class DosDisksTest(Folder):
         self.assert_drive(os.path.join(drive, "WORK.ADF"), 1)
         with open(os.path.join(drive, "MKDRIVE.TXT"), "rb") as text:
             self.assert_crlf(text.read())
+
+
+def source_date_epoch():
+    """The time that every entry of the distributables carries: SOURCE_DATE_EPOCH where it is
+    set, else the time of the checkout's last commit, as tools/make-dist takes it."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    return int(subprocess.run(["git", "-c", f"safe.directory={ROOT}", "-C", ROOT, "log", "-1",
+                               "--format=%ct"], capture_output=True, text=True,
+                              check=True).stdout)
+
+
+def dos_time(epoch):
+    """A DOS date and time (in UTC) as FAT and zip keep them: the date, then the time in
+    two-second steps."""
+    year, month, day, hours, minutes, seconds = time.gmtime(epoch)[:6]
+    return (year - 1980) << 9 | month << 5 | day, hours << 11 | minutes << 5 | seconds // 2
+
+
+def ar_members(package):
+    """The members of a Debian package (an ar archive): name, time, owner, group, mode, data."""
+    with open(package, "rb") as f:
+        data = f.read()
+    if not data.startswith(b"!<arch>\n"):
+        raise AssertionError(f"not an ar archive: {package}")
+    at = 8
+    while at < len(data):
+        header = data[at:at + 60]
+        size = int(header[48:58])
+        yield (header[:16].decode().strip(), int(header[16:28]), int(header[28:34]),
+               int(header[34:40]), int(header[40:48], 8), data[at + 60:at + 60 + size])
+        at += 60 + size + size % 2
+
+
+# The sources' paths from the checkout's root, as a compiler would name them after a folder.
+SOURCE_PATH = re.compile(rb"/(?:app|console|interfaces|platform/\w+)/\w+\.(?:cpp|h)\b")
+
+
+class ReproducibleTest(Folder):
+    """What makes every distributable the same from any build of the same commit (a second build
+    compares them byte for byte: tools/check-reproducible): each archive's entries carry the
+    commit's time, in a fixed order, owned by root, written by no group or other; gzip keeps no
+    time or name; the floppy's serial number is the commit's time too; and nothing holds the
+    path of the folder that it was built in."""
+
+    def setUp(self):
+        super().setUp()
+        self.epoch = source_date_epoch()
+
+    def assert_gzip(self, data, what):
+        """A gzip stream that names no file and carries no time."""
+        self.assertEqual(data[:3], b"\x1f\x8b\x08", what)
+        self.assertFalse(data[3] & 0x08, f"{what} names its file")
+        self.assertEqual(data[4:8], bytes(4), f"{what} carries a time")
+
+    def assert_contents(self, name, data):
+        """A file inside a distributable: no build path, and a gzip file as above."""
+        self.assertNotIn(ROOT.encode(), data, f"{name} holds the build's folder, {ROOT}")
+        self.assertIsNone(SOURCE_PATH.search(data), f"{name} holds a source's full path")
+        if data[:2] == b"\x1f\x8b":
+            self.assert_gzip(data, name)
+
+    def assert_tar(self, data, what, owner):
+        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+            members = archive.getmembers()
+            # cpack writes md5sums, then control: an order of its own, not the folder's.
+            if not what.endswith("control.tar.gz"):
+                self.assertEqual([m.name for m in members], sorted(m.name for m in members), what)
+            for member in members:
+                with self.subTest(what=what, member=member.name):
+                    self.assertEqual((member.mtime, member.uid, member.gid, member.uname,
+                                      member.gname), (self.epoch, 0, 0, owner, owner))
+                    self.assertEqual(member.mode, 0o755 if member.isdir() or
+                                     member.name.endswith("/mkdrive") else 0o644)
+                    if member.isfile():
+                        self.assert_contents(member.name, archive.extractfile(member).read())
+
+    def test_the_tarballs(self):
+        for tarball in glob.glob(os.path.join(DIST_DIR, "mkdrive-*-linux-*.tar.gz")):
+            with open(tarball, "rb") as f:
+                data = f.read()
+            self.assert_gzip(data, tarball)
+            # With numeric owners, the names of the owner and group are left empty.
+            self.assert_tar(data, os.path.basename(tarball), "")
+
+    def test_the_packages(self):
+        packages = glob.glob(os.path.join(DIST_DIR, "mkdrive_*.deb"))
+        self.assertTrue(packages, f"no package in {DIST_DIR}")
+        for package in packages:
+            members = list(ar_members(package))
+            self.assertEqual([m[0] for m in members][:2], ["debian-binary", "control.tar.gz"])
+            for name, mtime, owner, group, mode, data in members:
+                with self.subTest(package=os.path.basename(package), member=name):
+                    self.assertEqual((mtime, owner, group, mode), (self.epoch, 0, 0, 0o100644))
+                    if name.endswith(".gz"):
+                        self.assert_gzip(data, name)
+                    if ".tar" in name:
+                        self.assert_tar(data, f"{os.path.basename(package)} {name}", "root")
+
+    def test_the_zips(self):
+        for pattern in ("mkdrive-*-windows.zip", "mkdrive-*-dos.zip"):
+            with zipfile.ZipFile(only(pattern)) as archive:
+                for entry in archive.infolist():
+                    with self.subTest(pattern=pattern, entry=entry.filename):
+                        # DOS time goes in steps of two seconds, which zip(1) rounds up and
+                        # Python's zipfile down.
+                        written = calendar.timegm((*entry.date_time, 0, 0, 0))
+                        self.assertLessEqual(abs(written - self.epoch), 1, entry.date_time)
+                        # No extra fields: those carry the owner and more times.
+                        self.assertEqual(entry.extra, b"")
+                        self.assertEqual(entry.external_attr >> 16, 0o100755 if
+                                         entry.filename.endswith(".exe") else 0o100644)
+                        self.assert_contents(entry.filename, archive.read(entry))
+
+    def test_the_floppy_image(self):
+        with open(only("mkdrive-*-dos.img"), "rb") as f:
+            image = f.read()
+        self.assertEqual(struct.unpack_from("<I", image, 39)[0], self.epoch & 0xFFFFFFFF)
+        used = floppy_root(image)
+        self.assertEqual(len(used), 4, "the label and three files")
+        date, clock = dos_time(self.epoch)
+        for entry in used.values():
+            with self.subTest(entry=entry[:11].decode("ascii")):
+                created_clock, created, accessed = struct.unpack_from("<3H", entry, 14)
+                written_clock, written = struct.unpack_from("<2H", entry, 22)
+                self.assertEqual((created, created_clock, accessed, written, written_clock),
+                                 (date, clock, date, date, clock))
+        self.assert_contents("the floppy image", image)
 
 
 if __name__ == "__main__":

@@ -324,7 +324,8 @@ class DosSession:
 # What MKDRIVE /? shows, from where the cursor was.
 DOS_HELP = [
     "MKDRIVE NAME SIZE makes NAME.ADF, a hard-drive file of SIZE MiB (1-32767).",
-    f"ERRORLEVEL 0 made, 1 not, 2 usage. Version {project_version()}; see MKDRIVE.TXT.",
+    "ERRORLEVEL 0 made, 1 not, 2 usage. More in MKDRIVE.TXT, beside MKDRIVE.COM",
+    f"or, from the package, in DOC\\MKDRIVE. Version {project_version()}.",
 ]
 
 
@@ -333,8 +334,8 @@ class HelpCases:
     more it is a command line like any other."""
 
     def test_help_at_the_cursor(self):
-        self.check(Case("help", "MKDRIVE.COM /?", 0, ["FILL"] + DOS_HELP + [""] * 22,
-                        cursor=(0, 3), setup_files={"FILL.TXT": b"FILL\r\n"},
+        self.check(Case("help", "MKDRIVE.COM /?", 0, ["FILL"] + DOS_HELP + [""] * 21,
+                        cursor=(0, 4), setup_files={"FILL.TXT": b"FILL\r\n"},
                         files={"FILL.TXT": b"FILL\r\n"}, before=["type FILL.TXT"]))
 
     def test_help_word_with_another_blank_is_a_run(self):

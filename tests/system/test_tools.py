@@ -332,42 +332,51 @@ class ReadmeTest(unittest.TestCase):
         # CI may give it a setting or two in front (HOME=...).
         self.assertRegex(ci, r"(?m)^([A-Z_]+=\S+ )*(bash )?" + re.escape(test) + "$")
 
-    def test_the_user_s_install_and_uninstall_lines_leave_the_home_as_it_was(self):
-        """The README's install for oneself, then its uninstall, run as written on the build
-        that CTest tests, in a new user's home and in one holding a file of the user's: the
-        folders and files are as they were, and the same shell finds the mkdrive that is left
-        (the package's). The install for every user takes away the same files and the folders
-        that it made, not Debian's own /usr/local/bin."""
+    def test_the_install_and_uninstall_lines_leave_each_folder_as_it_was(self):
+        """The README's installs, then their uninstalls, run as written on the build that CTest
+        tests: for every user into a /usr/local of the test's own, laid out as Debian's
+        base-files makes it (sudo left out, the prefix given), whose own folders stay, and which
+        leaves no manifest of root's behind that an install for oneself could not write over;
+        for oneself in a new user's home and in one holding a file of the user's. Each folder
+        is as it was, and the same shell finds the mkdrive that is left (the package's)."""
         text = read_text(os.path.join(ROOT, "README.md"))
         found = re.search(r"^(cmake --install build --prefix ~/\.local.*)\n((?:.*\n)*?)```", text,
                           re.M)
         self.assertIsNotNone(found, "no install line for oneself in the README")
         install, uninstall = found.group(1), found.group(2)
-        system = re.search(r"^sudo cmake --install build.*\n(\(cd /usr/local && (?:.*\n)*?)```",
-                           text, re.M)
-        self.assertIsNotNone(system, "no uninstall line for every user in the README")
-
-        def removed(line):
-            """The files that an uninstall line removes and the folders it removes if empty."""
-            found = re.search(r"rm -r (.*?) &&.*--ignore-fail-on-non-empty (.*?)\)", line, re.S)
-            self.assertIsNotNone(found, "no rm -r, then rmdir of the folders left empty: " + line)
-            return found.group(1).split(), found.group(2).split()
-
-        files, folders = removed(uninstall)
-        system_files, system_folders = removed(system.group(1))
-        in_local = [re.sub(r"^\.local/", "", path) for path in files + folders]
-        self.assertEqual(system_files + system_folders, [path for path in in_local
-                                                         if path != "bin"])
+        system = re.search(r"^(sudo cmake --install build)\n((?:.+\n)+)", text, re.M)
+        self.assertIsNotNone(system, "no install and uninstall for every user in the README")
 
         folder = tempfile.mkdtemp(prefix="mkdrive-readme-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         # The build's folder, under the name that the lines give it.
         os.symlink(os.path.dirname(os.environ["MKDRIVE"]), os.path.join(folder, "build"))
+        manifest = os.path.join(folder, "build", "install_manifest.txt")
         package = os.path.join(folder, "package")
         os.mkdir(package)
         with open(os.path.join(package, "mkdrive"), "w") as f:
             f.write("#!/bin/sh\necho the mkdrive of the package\n")
-        os.chmod(os.path.join(package, "mkdrive"), 0o755)
+        os.chmod(package + "/mkdrive", 0o755)
+        env = {**os.environ, "PATH": package + os.pathsep + os.environ["PATH"]}
+
+        def run(lines, **settings):
+            result = subprocess.run(["bash", "-c", "\n".join([*lines, "mkdrive"])], cwd=folder,
+                                    env={**env, **settings}, capture_output=True, text=True,
+                                    stdin=subprocess.DEVNULL)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertRegex(result.stdout, r"\nmkdrive [0-9.]+\nthe mkdrive of the package\n$")
+
+        local = os.path.join(folder, "usr", "local")
+        for name in ("bin", "etc", "games", "include", "lib", "sbin", "share/man", "src"):
+            os.makedirs(os.path.join(local, name))
+        os.symlink("share/man", os.path.join(local, "man"))
+        before = listing(local)
+        system_uninstall = system.group(2).replace("sudo ", "").replace("/usr/local", local)
+        run([f"cmake --install build --prefix {local} && PATH={local}/bin:$PATH",
+             "mkdrive --version", system_uninstall])
+        self.assertEqual(listing(local), before)
+        self.assertFalse(os.path.exists(manifest), "the manifest of root's install is left")
+
         for case, theirs in (("a new user's home", False), ("a file of the user's", True)):
             with self.subTest(case):
                 home = os.path.join(folder, "home-" + str(theirs))
@@ -379,14 +388,7 @@ class ReadmeTest(unittest.TestCase):
                 before = listing(home)
                 # The PATH that the install line sets is the shell's: the tool is found by its
                 # name, and after the uninstall the package's, which stands behind it.
-                run = subprocess.run(
-                    ["bash", "-c", "\n".join([install, "mkdrive --version", uninstall,
-                                              "mkdrive"])],
-                    cwd=folder, env={**os.environ, "HOME": home,
-                                     "PATH": package + os.pathsep + os.environ["PATH"]},
-                    capture_output=True, text=True, stdin=subprocess.DEVNULL)
-                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-                self.assertRegex(run.stdout, r"\nmkdrive [0-9.]+\nthe mkdrive of the package\n$")
+                run([install, "mkdrive --version", uninstall], HOME=home)
                 self.assertEqual(listing(home), before)
 
     def test_the_guides_keep_within_100_columns(self):
@@ -683,12 +685,12 @@ set_tests_properties(quiet PROPERTIES SKIP_RETURN_CODE 77)
 
 class CiRunTest(unittest.TestCase):
     """.ci/run's own checks, in a scratch clone of its own whose steps (tools/check, the cross
-    and fuzz runs, the benchmark, make-dist, the test of its files, check-package) are stubs,
-    apt-get a shell function that no PATH can go around, and the machine's programs (a python3
-    that fails) ahead of Debian's on the PATH that it is given."""
+    and fuzz runs, the benchmark, make-dist, the test of its files and their second build,
+    check-package) are stubs, apt-get a shell function that no PATH can go around, and the
+    machine's programs (a python3 that fails) ahead of Debian's on the PATH that it is given."""
 
     STEPS = ("tools/check", "tools/cross-unit-tests", "fuzz/run.sh", "bench/run.sh",
-             "tools/make-dist", "tools/check-package")
+             "tools/make-dist", "tools/check-reproducible", "tools/check-package")
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mkdrive-ci-")
@@ -749,7 +751,7 @@ class CiRunTest(unittest.TestCase):
         self.assertEqual([line.split()[0] for line in ran],
                          ["apt-get", "apt-get", "tools/check", "tools/cross-unit-tests",
                           "fuzz/run.sh", "bench/run.sh", "tools/make-dist", "run_suite.py",
-                          "tools/check-package"])
+                          "tools/check-reproducible", "tools/check-package"])
         self.assertIn("apt-get install -y -q --no-install-recommends cmake tmux", ran)
         self.assertTrue(run.stdout.endswith("nothing made or changed outside the ignored build "
                                             "folders\n"), run.stdout)
@@ -761,6 +763,8 @@ class CiRunTest(unittest.TestCase):
                 ({"tools/check": 'mkdir "$HOME/.something"'}, "the tests changed the home"),
                 ({"tools/check": 'echo more >> "$HOME/.profile"'}, "the tests changed the home"),
                 ({"tools/make-dist": "touch stray"}, "?? stray"),
+                ({"tools/check-reproducible": "echo '   differs: a.zip'; exit 1"},
+                 "differs: a.zip"),
                 ({"fuzz/run.sh": "mkdir -p .cache && touch .cache/x"}, "?? .cache/"),
                 ({"tools/check-package": "echo more >> .gitignore"}, " M .gitignore")):
             with self.subTest(planted=planted):
@@ -785,13 +789,92 @@ class CiRunTest(unittest.TestCase):
         bin_dir = os.path.join(self.dir, "bin")
         self.write(os.path.join(bin_dir, "dpkg"), "#!/bin/sh\necho amd64\n", 0o755)
         self.write(os.path.join(bin_dir, "cmake"), "#!/bin/sh\necho stopped >&2\nexit 1\n", 0o755)
+        # No git checkout: the time of the files is given.
         run = subprocess.run(["bash", os.path.join(tree, "tools", "make-dist")],
-                             env={"PATH": f"{bin_dir}:/usr/bin:/bin"}, capture_output=True,
-                             text=True, stdin=subprocess.DEVNULL, timeout=60)
+                             env={"PATH": f"{bin_dir}:/usr/bin:/bin", "SOURCE_DATE_EPOCH": "1"},
+                             capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=60)
         self.assertIn("stopped", run.stderr)
         stale = sorted(os.path.relpath(os.path.join(top, name), tree)
                        for top, _, names in os.walk(tree) for name in names if name == "stale")
         self.assertEqual(stale, [])
+
+
+class CheckReproducibleTest(unittest.TestCase):
+    """tools/check-reproducible in a scratch clone of its own whose tools/make-dist is a stub
+    that makes a file the same everywhere and, where planted, one that depends on what a build
+    must not depend on: the check tells each apart, naming the file."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mkdrive-reproducible-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.repo = os.path.join(self.dir, "repo")
+        os.makedirs(os.path.join(self.repo, "tools"))
+        shutil.copy(os.path.join(ROOT, "tools", "check-reproducible"),
+                    os.path.join(self.repo, "tools"))
+        with open(os.path.join(self.repo, ".gitignore"), "w") as f:
+            f.write("/dist/\n/build*/\n")
+
+    def check(self, planted="", first=True, change=False):
+        """Commits a make-dist that does what planted says after making its file; makes dist/
+        with it as CI does (where first), then runs the check there."""
+        with open(os.path.join(self.repo, "tools", "make-dist"), "w") as f:
+            f.write('set -e\ncd "$(dirname "$0")/.."\nmkdir -p "$1"\necho same > "$1/a"\n'
+                    + planted + "\n")
+        git = ["git", "-C", self.repo, "-c", "user.name=ci", "-c", "user.email=ci@example.org"]
+        for args in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "scratch"]):
+            subprocess.run(git + args, check=True, capture_output=True)
+        if change:
+            with open(os.path.join(self.repo, ".gitignore"), "a") as f:
+                f.write("more\n")
+        # The first build as CI makes it, in UTC with a umask of 022.
+        env = {**os.environ, "TZ": "UTC"}
+        env.pop("SOURCE_DATE_EPOCH", None)
+        if first:
+            subprocess.run(["bash", "-c", "umask 022 && bash tools/make-dist dist"], cwd=self.repo,
+                           env=env, check=True, stdin=subprocess.DEVNULL)
+        return subprocess.run(["bash", "-c", "umask 022 && bash tools/check-reproducible"],
+                              cwd=self.repo, env=env, capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=120)
+
+    def test_the_same_bytes_pass(self):
+        run = self.check()
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("   same: a\n   reproducible: every file the same\n", run.stdout)
+        self.assertFalse(os.path.exists(os.path.join(self.repo, "build-dist-again")))
+
+    def test_what_a_build_must_not_depend_on_fails_it(self):
+        for case, planted, said in (
+                ("the clock", 'date -u +%F > "$1/b"', "   differs: b (11 and 11 bytes, the first "),
+                ("the time zone", 'date +%z > "$1/b"', "   differs: b (6 and 6 bytes, the first"),
+                ("the umask", 'touch "$1/b" && stat -c %a "$1/b" > "$1/c"', "   differs: c ("),
+                ("the folder", 'pwd > "$1/b"', "   differs: b ("),
+                ("a longer file", f'[ "$PWD" = {self.repo} ] || echo more >> "$1/a"',
+                 "   differs: a (5 and 10 bytes, the first difference at byte 6)"),
+                ("a file of one build", f'if [ "$PWD" = {self.repo} ]; then touch "$1/b"; fi',
+                 f"   only in {self.repo}/dist: b\n"),
+                ("the other build's", f'[ "$PWD" = {self.repo} ] || touch "$1/b"',
+                 "   only in the second build: b\n")):
+            with self.subTest(case):
+                if case == "the clock" and not shutil.which("faketime"):
+                    self.skipTest("faketime is not installed (Debian's faketime)")
+                shutil.rmtree(os.path.join(self.repo, ".git"), ignore_errors=True)
+                shutil.rmtree(os.path.join(self.repo, "dist"), ignore_errors=True)
+                run = self.check(planted)
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertIn(said, run.stdout)
+                self.assertIn("the second build's are in build-dist-again/", run.stdout)
+                self.assertTrue(os.path.isfile(os.path.join(self.repo, "build-dist-again", "a")))
+
+    def test_it_needs_a_checkout_as_its_commit_and_a_first_build(self):
+        for case, first, change, said in (
+                ("a change", True, True, "the checkout is not as its commit is"),
+                ("no first build", False, False, "nothing in")):
+            with self.subTest(case):
+                shutil.rmtree(os.path.join(self.repo, ".git"), ignore_errors=True)
+                shutil.rmtree(os.path.join(self.repo, "dist"), ignore_errors=True)
+                run = self.check(first=first, change=change)
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertIn(said, run.stdout)
 
 
 class RunSuiteTest(unittest.TestCase):
