@@ -11,7 +11,9 @@ whether the two programs' files are byte-identical. It asserts nothing about tim
                                                boot floppy that MKDRIVE_FREEDOS_FLOPPY names (a
                                                gzipped image)
 
-An engine that is missing here is named as left out, with why."""
+The programs come from build/, made afresh, or from the folder that MKDRIVE_DOS_DIR names, as
+they are there (another build of MKDRIVE.COM to measure, say). An engine that is missing here is
+named as left out, with why."""
 import gzip
 import os
 import shutil
@@ -22,6 +24,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build")
+DOS_DIR = os.environ.get("MKDRIVE_DOS_DIR")
 PROGRAMS = ("MKDRIVE.COM", "FLOOR.COM", "TICKS.COM")
 PAIRS = 3
 TICKS_PER_SECOND = 1193182 / 65536
@@ -51,19 +54,19 @@ joysticktype=none
 
 def batch(mebibytes):
     """The session's lines: the tick count before the first program and after each."""
-    lines = ["@echo off", "TICKS > TIMES.TXT"]
+    lines = ["@echo off", "TICKS"]
     for _ in range(PAIRS):
-        lines += [f"MKDRIVE WORK {mebibytes}", "TICKS >> TIMES.TXT",
-                  f"FLOOR {mebibytes}", "TICKS >> TIMES.TXT"]
+        lines += [f"MKDRIVE WORK {mebibytes}", "TICKS", f"FLOOR {mebibytes}", "TICKS"]
     return lines
 
 
-def run(command, seconds, **options):
+def run(command, seconds, allowed=(0,), **options):
     result = subprocess.run(["timeout", str(seconds), *command], stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, errors="replace", **options)
-    if result.returncode != 0:
+    if result.returncode not in allowed:
         raise RuntimeError(f"{command[0]} ended with {result.returncode}: "
                            f"{result.stderr[-600:].strip()}")
+    return result.returncode
 
 
 class DosBox:
@@ -101,8 +104,16 @@ class DosBoxX:
         with open(config, "w") as f:
             f.write("[cpu]\ncputype=386\ncycles=fixed 3000\n[autoexec]\n" +
                     "\n".join(["mount c .", "c:", *lines, "echo end-of-session"]) + "\n")
-        run(["node", os.path.join(ROOT, "tests", "system", "dosbox_x.js"),
-             os.path.join(folder, "c"), config, "3000", os.devnull], 3600, cwd=ROOT)
+        # The emulator built to WebAssembly traps now and then (exit 3, the folder left as it
+        # was): the session is run again, a few times at most, and says so.
+        for _ in range(3):
+            code = run(["node", os.path.join(ROOT, "tests", "system", "dosbox_x.js"),
+                        os.path.join(folder, "c"), config, "3000", os.devnull], 3600,
+                       allowed=(0, 3), cwd=ROOT)
+            if code == 0:
+                return
+            print("   DOSBox-X failed on its own; running the session again", flush=True)
+        raise RuntimeError("DOSBox-X failed on its own three times")
 
 
 class FreeDos:
@@ -179,7 +190,7 @@ def bench(engine, mebibytes, work):
     drive = os.path.join(folder, "c")
     os.mkdir(drive)
     for program in (*PROGRAMS, "QUIT.COM"):
-        shutil.copy(os.path.join(BUILD, program), drive)
+        shutil.copy(os.path.join(DOS_DIR or BUILD, program), drive)
     print(f"== {engine.name}: {mebibytes} MiB, MKDRIVE.COM and FLOOR.COM alternated "
           f"{PAIRS} times", flush=True)
     engine.run(folder, batch(mebibytes))
@@ -204,10 +215,12 @@ def bench(engine, mebibytes, work):
 def main(arguments):
     quick = "--quick" in arguments
     engines = [DosBox(), DosBoxX()] + ([FreeDos()] if "--freedos" in arguments else [])
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j", "4", "--target", "MKDRIVE_COM",
-                    "FLOOR_COM", "TICKS_COM", "QUIT_COM"], check=True, stdout=subprocess.DEVNULL)
-    work = tempfile.mkdtemp(prefix="bench-dos.", dir=BUILD)
+    if not DOS_DIR:
+        subprocess.run(["cmake", "-S", ROOT, "-B", BUILD], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", BUILD, "-j", "4", "--target", "MKDRIVE_COM",
+                        "FLOOR_COM", "TICKS_COM", "QUIT_COM"], check=True,
+                       stdout=subprocess.DEVNULL)
+    work = tempfile.mkdtemp(prefix="bench-dos.")
     try:
         for engine in engines:
             why = engine.missing()
