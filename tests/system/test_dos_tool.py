@@ -484,9 +484,9 @@ class DosBoxXTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBoxX()
 
 
-# Each engine's settings for a fill of some 13 s: in DOSBox of about 0.6 MiB/s, near what its
-# default gives; DOSBox-X, whose DOS calls cost it next to nothing, takes a larger drive, since
-# fewer cycles would slow all the rest of the session.
+# Each engine's settings for a fill of some 13 s: in DOSBox of about 0.6 MiB/s, a little below
+# what its default gives; DOSBox-X, whose DOS calls cost it next to nothing, takes a larger drive,
+# since fewer cycles would slow all the rest of the session.
 class DosBoxFillTest(DosSession, WatchedFillCases, unittest.TestCase):
     engine = DosBox("cycles=fixed 2500")
 
