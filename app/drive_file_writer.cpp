@@ -8,9 +8,10 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
   if (channel_.status() != kStatusOk) {
     return failed();
   }
-  // One system write per record and a status test after each: a single lost record would shift
-  // every record after it. The observer hears of the blocks written every 64 KiB, the last
-  // included, but may stop the fill only while some of it is still to be written.
+  // One system write per record and a status test after each, which the channel makes: a single
+  // lost record would shift every record after it. The observer hears of the blocks written
+  // every 64 KiB, the last included, but may stop the fill only while some of it is still to be
+  // written.
   const std::uint32_t last = blocks_of(size_number);
   for (std::uint32_t blocks = 0;; blocks += kBlocksBetweenLooks) {
     const bool go_on_asked = observer.go_on_after(blocks);
@@ -21,13 +22,11 @@ MakeAnswer DriveFileWriter::make(const TextField& file_name, std::int16_t size_n
       discard(file_name);
       return {MakeOutcome::kStopped};
     }
-    for (std::uint32_t record = 0; record < kBlocksBetweenLooks * kRecordsPerBlock; ++record) {
-      channel_.write_text(kFiller);
-      if (channel_.status() != kStatusOk) {
-        const MakeAnswer answer = failed();
-        discard(file_name);
-        return answer;
-      }
+    channel_.write_text(kFiller, kBlocksBetweenLooks * kRecordsPerBlock);
+    if (channel_.status() != kStatusOk) {
+      const MakeAnswer answer = failed();
+      discard(file_name);
+      return answer;
     }
   }
   channel_.close_file();

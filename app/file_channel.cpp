@@ -11,13 +11,13 @@ void FileChannel::create_file(const TextField& name) {
   }
 }
 
-void FileChannel::write_text(const TextField& text) {
+void FileChannel::write_text(const TextField& text, std::uint16_t times) {
   if ((mode_ & kWritable) == 0) {
     set_own(kStatusNotWritable);
     return;
   }
   const auto count = static_cast<std::uint16_t>(text.length() + 1);
-  const WriteAnswer answer = system_.write(handle_, text.terminated(), count);
+  const WriteAnswer answer = system_.write(handle_, text.terminated(), count, times);
   take(answer.error);
   if (status_ == kStatusOk && answer.count_written < count) {
     set_own(kStatusShortWrite);

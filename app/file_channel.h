@@ -32,8 +32,9 @@ class FileChannel {
   explicit FileChannel(FileSystem& system) : system_(system) {}
 
   void create_file(const TextField& name);
-  // Writes the text and its zero terminator in one system write.
-  void write_text(const TextField& text);
+  // Writes the text and its zero terminator, one system write each time, `times` times over, and
+  // stops at the first write that fails. Each write leaves its status; the loop reads every one.
+  void write_text(const TextField& text, std::uint16_t times);
   void close_file();
   void delete_file(const TextField& name);
 

@@ -30,7 +30,12 @@ CreateAnswer DosFileSystem::create(const char* name) {
   return {answer.failed ? FileHandle{0} : answer.ax, error_of(answer)};
 }
 
-WriteAnswer DosFileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count) {
+WriteAnswer DosFileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count,
+                                 std::uint16_t times) {
+  return written_times(*this, handle, bytes, count, times);
+}
+
+WriteAnswer DosFileSystem::write_once(FileHandle handle, const char* bytes, std::uint16_t count) {
   const DosAnswer answer = dos(0x4000, handle, count, bytes);
   return {answer.failed ? std::uint16_t{0} : answer.ax, error_of(answer)};
 }

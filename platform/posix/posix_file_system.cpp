@@ -52,7 +52,12 @@ CreateAnswer PosixFileSystem::create(const char* name) {
   return {static_cast<FileHandle>(fd), 0};
 }
 
-WriteAnswer PosixFileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count) {
+WriteAnswer PosixFileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count,
+                                   std::uint16_t times) {
+  return written_times(*this, handle, bytes, count, times);
+}
+
+WriteAnswer PosixFileSystem::write_once(FileHandle handle, const char* bytes, std::uint16_t count) {
   ssize_t written;
   do {
     written = ::write(handle, bytes, count);

@@ -21,7 +21,9 @@ class PosixFileSystem final : public FileSystem {
   ~PosixFileSystem();
 
   CreateAnswer create(const char* name) override;
-  WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count) override;
+  WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count,
+                    std::uint16_t times) override;
+  WriteAnswer write_once(FileHandle handle, const char* bytes, std::uint16_t count);
   SystemError close(FileHandle handle) override;
   SystemError remove(const char* name) override;
   const char* describe(SystemError error) override;

@@ -57,7 +57,12 @@ CreateAnswer Win32FileSystem::create(const char* name) {
   return {kTheFile, 0};
 }
 
-WriteAnswer Win32FileSystem::write(FileHandle, const char* bytes, std::uint16_t count) {
+WriteAnswer Win32FileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count,
+                                   std::uint16_t times) {
+  return written_times(*this, handle, bytes, count, times);
+}
+
+WriteAnswer Win32FileSystem::write_once(FileHandle, const char* bytes, std::uint16_t count) {
   DWORD written = 0;
   if (!WriteFile(file_, bytes, count, &written, nullptr)) {
     return {0, last_error()};

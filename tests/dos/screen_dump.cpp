@@ -40,6 +40,6 @@ extern "C" [[gnu::used]] int dos_main() {
   if (file.error != 0) {
     return 1;
   }
-  const mkdrive::WriteAnswer written = files.write(file.handle, dump, sizeof dump);
+  const mkdrive::WriteAnswer written = files.write_once(file.handle, dump, sizeof dump);
   return files.close(file.handle) != 0 || written.count_written != sizeof dump;
 }

@@ -162,8 +162,8 @@ extern "C" [[gnu::used]] int dos_main() {
   }
   const auto bytes = static_cast<std::uint16_t>(watched.count * WATCH_ENTRY_BYTES);
   const bool written =
-      files.write(file.handle, reinterpret_cast<const char*>(&watched.count), 2).count_written ==
-          2 &&
-      files.write(file.handle, watched.entries[0], bytes).count_written == bytes;
+      files.write_once(file.handle, reinterpret_cast<const char*>(&watched.count), 2)
+              .count_written == 2 &&
+      files.write_once(file.handle, watched.entries[0], bytes).count_written == bytes;
   return files.close(file.handle) != 0 || !written;
 }

@@ -23,7 +23,12 @@ class FakeFileSystem final : public FileSystem {
     return {kHandle, 0};
   }
 
-  WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count) override {
+  WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count,
+                    std::uint16_t times) override {
+    return written_times(*this, handle, bytes, count, times);
+  }
+
+  WriteAnswer write_once(FileHandle handle, const char* bytes, std::uint16_t count) {
     ++writes;
     if (handle != kHandle || open_name_.empty()) {
       ++bad_calls;
@@ -32,7 +37,7 @@ class FakeFileSystem final : public FileSystem {
     const bool failing = writes == failing_write ||
                          (every_write_after && failing_write != 0 && writes > failing_write);
     if (failing && write_error != 0) {
-      return {0, write_error};
+      return {short_count, write_error};
     }
     const std::uint16_t taken = failing ? short_count : count;
     files[open_name_].append(bytes, taken);
@@ -71,7 +76,8 @@ class FakeFileSystem final : public FileSystem {
   bool exists(const std::string& name) const { return files.count(name) != 0; }
 
   // What to refuse: a nonzero error fails that call; a write at failing_write with no error
-  // takes only short_count bytes.
+  // takes only short_count bytes, and one with an error takes nothing but answers short_count
+  // as its count, as a refused write on Windows can.
   SystemError create_error = 0;
   long failing_write = 0;
   SystemError write_error = 0;

@@ -394,11 +394,12 @@ def watched_rows(dump):
 
 
 class WatchedFillCases:
-    """A fill of some 13 s, its progress line read mid-fill by WATCH.COM, which keeps the row
-    at each tick where it changed: the rate and the time left come a few seconds in, and each
-    is near what the fill's own progress says at that moment (the percentage shown in the
-    seconds before, counted in the BIOS's ticks, as the tool counts them: a fill slowed by a
-    loaded machine is judged by its own pace); at the end the report stands alone."""
+    """A fill of some 13 s (of MEBIBYTES, as the engine's pace asks), its progress line read
+    mid-fill by WATCH.COM, which keeps the row at each tick where it changed: the rate and the
+    time left come a few seconds in, and each is near what the fill's own progress says at that
+    moment (the percentage shown in the seconds before, counted in the BIOS's ticks, as the tool
+    counts them: a fill slowed by a loaded machine is judged by its own pace); at the end the
+    report stands alone."""
     MEBIBYTES = 8
     # The seconds of the fill behind each judgement; the estimate may follow its own a second
     # late, and shows whole seconds.
@@ -484,13 +485,16 @@ class DosBoxXTest(DosSession, HelpCases, unittest.TestCase):
     engine = DosBoxX()
 
 
-# Each engine's settings for a fill of about 0.6 MiB/s, as DOSBox's default is.
+# Each engine's settings for a fill of some 13 s: in DOSBox of about 0.6 MiB/s, a little below
+# what its default gives; DOSBox-X, whose DOS calls cost it next to nothing, takes a larger drive,
+# since fewer cycles would slow all the rest of the session.
 class DosBoxFillTest(DosSession, WatchedFillCases, unittest.TestCase):
-    engine = DosBox("cycles=fixed 3000")
+    engine = DosBox("cycles=fixed 2500")
 
 
 class DosBoxXFillTest(DosSession, WatchedFillCases, unittest.TestCase):
     engine = DosBoxX(cpu="core=normal\ncycles=fixed 500")
+    MEBIBYTES = 36
 
 
 class ProcessorTest(DosSession, unittest.TestCase):

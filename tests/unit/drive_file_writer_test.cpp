@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, RefusedCloseTest,
 TEST(FileChannelTest, RefusesWritesAndClosesWithoutAnOpenFile) {
   FakeFileSystem files;
   FileChannel channel(files);
-  channel.write_text(TextField("x"));
+  channel.write_text(TextField("x"), 1);
   EXPECT_EQ(channel.status(), kStatusNotWritable);
   EXPECT_EQ(channel.system_error(), 0);
   channel.close_file();
@@ -255,14 +255,65 @@ TEST(FileChannelTest, RefusesWritesAndClosesWithoutAnOpenFile) {
 
   channel.create_file(TextField("a.adf"));
   EXPECT_EQ(channel.status(), kStatusOk);
-  channel.write_text(TextField("xy"));
+  channel.write_text(TextField("xy"), 1);
   EXPECT_EQ(files.files["a.adf"], std::string("xy\0", 3));
   channel.close_file();
   EXPECT_EQ(channel.status(), kStatusOk);
-  channel.write_text(TextField("x"));
+  channel.write_text(TextField("x"), 1);
   EXPECT_EQ(channel.status(), kStatusNotWritable);
   EXPECT_EQ(files.writes, 1);
 }
+
+struct RepeatedWrite {
+  const char* name;
+  std::uint16_t times;
+  long failing_write;   // 0: none
+  SystemError error;    // 0: a short write
+  std::uint16_t count;  // what the failing write answers as its count
+  long writes;
+  FileStatus status;
+};
+
+class RepeatedWriteTest : public ::testing::TestWithParam<RepeatedWrite> {};
+
+// A text written many times over is one system write each time, up to the first that fails,
+// which leaves its status; nothing is written after it.
+TEST_P(RepeatedWriteTest, WritesEachTimeUpToTheFirstFailure) {
+  const RepeatedWrite& write = GetParam();
+  FakeFileSystem files;
+  files.failing_write = write.failing_write;
+  files.write_error = write.error;
+  files.short_count = write.count;
+  FileChannel channel(files);
+  channel.create_file(TextField("a.adf"));
+  channel.write_text(TextField("xy"), write.times);
+  EXPECT_EQ(files.writes, write.writes);
+  EXPECT_EQ(channel.status(), write.status);
+  EXPECT_EQ(channel.system_error(), write.status == kStatusOk ? 0 : write.error);
+  std::string expected;
+  for (long record = 1; record <= write.writes; ++record) {
+    if (record != write.failing_write) {
+      expected.append("xy\0", 3);
+    } else if (write.error == 0) {
+      expected.append("xy\0", write.count);
+    }
+  }
+  EXPECT_EQ(files.files["a.adf"], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RepeatedWriteTest,
+    ::testing::Values(RepeatedWrite{"NoTimes", 0, 0, 0, 0, 0, kStatusOk},
+                      RepeatedWrite{"Once", 1, 0, 0, 0, 1, kStatusOk},
+                      RepeatedWrite{"AllTimes", 1024, 0, 0, 0, 1024, kStatusOk},
+                      RepeatedWrite{"RefusedFirst", 5, 1, 28, 0, 1, 28},
+                      RepeatedWrite{"RefusedMidway", 5, 2, 5, 0, 2, 5},
+                      RepeatedWrite{"RefusedAnsweringAWholeCount", 5, 2, 5, 3, 2, 5},
+                      RepeatedWrite{"ShortMidway", 5, 3, 0, 1, 3, kStatusShortWrite},
+                      RepeatedWrite{"NothingTakenMidway", 5, 3, 0, 0, 3, kStatusShortWrite},
+                      RepeatedWrite{"RefusedLast", 5, 5, 28, 0, 5, 28},
+                      RepeatedWrite{"RefusedAfterTheLast", 5, 6, 28, 0, 5, kStatusOk}),
+    testing::CaseName());
 
 TEST(FileChannelTest, KeepsTheSystemsWholeCodeBesideTheStatus) {
   FakeFileSystem files;
