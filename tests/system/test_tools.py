@@ -881,6 +881,70 @@ class Empty(unittest.TestCase):
         return subprocess.run([sys.executable, os.path.join(HERE, "run_suite.py"), name],
                               env=env, capture_output=True, text=True)
 
+    def test_run_as_ci_runs_it_it_leaves_no_byte_code_and_nothing_in_tmp(self):
+        """As CI runs test_dist, outside tools/check: from the tests' folder, with nothing in
+        the environment that keeps Python from writing byte-code and a /tmp of the test's own.
+        The test module, what it imports and what a Python that it starts imports are read
+        where they stand, never compiled beside them."""
+        folder = tempfile.mkdtemp(prefix="mkdrive-suite-")
+        self.addCleanup(shutil.rmtree, folder)
+        tmp = os.path.join(folder, "tmp")
+        tests = os.path.join(folder, "tests")
+        os.makedirs(tmp)
+        os.makedirs(tests)
+        shutil.copy(os.path.join(HERE, "run_suite.py"), tests)
+        for name, text in (
+                ("helper.py", "VALUE = 1\n"), ("started.py", "import helper\n"),
+                ("fixture.py", "import subprocess, sys, unittest\nimport helper\n\n"
+                               "class Starts(unittest.TestCase):\n"
+                               "    def test_a(self):\n"
+                               "        subprocess.run([sys.executable, '-c', 'import started'],"
+                               " check=True)\n")):
+            with open(os.path.join(tests, name), "w") as f:
+                f.write(text)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX", "CI")}
+        run = subprocess.run([sys.executable, "-W", "error", "run_suite.py", "fixture.Starts"],
+                             cwd=tests, env={**env, "TMPDIR": tmp, "PYTHONPATH": tests},
+                             capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(sorted(os.listdir(tests)),
+                         ["fixture.py", "helper.py", "run_suite.py", "started.py"])
+        self.assertEqual(os.listdir(tmp), [])
+
+    @unittest.skipUnless(shutil.which("lintian") and shutil.which("dpkg-deb"),
+                         "lintian is not installed")
+    def test_test_dist_s_lintian_run_as_ci_runs_it_leaves_nothing_in_tmp(self):
+        """test_dist's lintian test as CI runs it, outside tools/check, with a /tmp of the
+        test's own, on bare packages of the test's making, each with a program (where lintian
+        keeps a file in its TMPDIR while it reads one): whatever lintian says of them, none of
+        its files is left there."""
+        folder = tempfile.mkdtemp(prefix="mkdrive-lintian-")
+        self.addCleanup(shutil.rmtree, folder)
+        tmp, dist = os.path.join(folder, "tmp"), os.path.join(folder, "dist")
+        os.makedirs(tmp)
+        os.makedirs(dist)
+        for arch in ("amd64", "arm64", "armhf"):
+            root = os.path.join(folder, arch)
+            os.makedirs(os.path.join(root, "DEBIAN"))
+            os.makedirs(os.path.join(root, "usr", "bin"))
+            shutil.copy(shutil.which("true"), os.path.join(root, "usr", "bin", "mkdrive"))
+            with open(os.path.join(root, "DEBIAN", "control"), "w") as f:
+                f.write(f"Package: mkdrive\nVersion: 1.0\nArchitecture: {arch}\n"
+                        "Maintainer: A Tester <tester@example.org>\n"
+                        "Description: a bare package\n nothing in it\n")
+            subprocess.run(["dpkg-deb", "--root-owner-group", "-b", root,
+                            os.path.join(dist, f"mkdrive_1.0_{arch}.deb")], check=True,
+                           capture_output=True)
+        env = {k: v for k, v in os.environ.items() if k != "CI"}
+        run = subprocess.run(
+            [sys.executable, "-W", "error", "run_suite.py",
+             "test_dist.DebianPackageTest.test_lintian_has_nothing_to_say"], cwd=HERE,
+            env={**env, "TMPDIR": tmp, "MKDRIVE_DIST_DIR": dist}, capture_output=True,
+            text=True, stdin=subprocess.DEVNULL)
+        self.assertIn("test_lintian_has_nothing_to_say", run.stdout, run.stdout + run.stderr)
+        self.assertEqual(os.listdir(tmp), [])
+
     def test_outcomes(self):
         for name, ci, code, said in (
                 ("fixture.Skipped", "", 77, "skipped setUpClass (fixture.Skipped): nothing to run"),
