@@ -7,7 +7,6 @@ console back as the program left it."""
 
 import os
 import platform
-import re
 import shutil
 import signal
 import subprocess
@@ -15,9 +14,9 @@ import tempfile
 import time
 import unittest
 
-from cases import add_case_tests, lines_shown
-from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
-                          progress_line, project_version, report, seconds_left)
+from cases import HELP, add_case_tests, lines_shown
+from expectations import (BANNER, MIB, USAGE, assert_help_words, cut_progress_line,
+                          drive_bytes, failure, progress_line, report, seconds_left)
 from harness import (PacedReader, at_prompt, cpu_time_in, mount_small_disk, read_text,
                      replace_during_fill, wait_until)
 
@@ -234,23 +233,7 @@ class Win32ToolTest(WineFolder):
         self.assert_left(outcome, folder, link)
 
     def test_help_and_version_on_standard_output(self):
-        # Each word that the help offers shows it.
-        first = self.run_without_console("/?")
-        offered = re.search(r"^mkdrive (\S+) \(or (\S+)\) shows this help", first.stdout.decode(),
-                            re.M)
-        self.assertIsNotNone(offered, first.stdout)
-        for word in offered.groups():
-            result = first if word == "/?" else self.run_without_console(word)
-            self.assert_exit(result, 0, word)
-            lines = result.stdout.decode().split("\r\n")
-            self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
-            self.assertEqual(lines[-2:], ["More in README.TXT beside mkdrive.exe.", ""])
-            for code in ("  0 ", "  1 ", "  2 ", "  130 "):
-                self.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
-            self.assertNotIn("\n", result.stdout.decode().replace("\r\n", ""))
-        version = self.run_without_console("--version")
-        self.assertEqual((version.returncode, version.stdout),
-                         (0, f"mkdrive {project_version()}\r\n".encode()))
+        assert_help_words(self, self.run_without_console, HELP["win32"])
         self.assertEqual(self.files(), [])
 
     def test_a_question_with_more_on_the_line_is_a_run(self):
