@@ -356,6 +356,8 @@ class Shown:
     the progress line first came (the tick count made to run on across midnight)."""
     seconds: float
     text: str
+    # The BIOS's midnight flag, which DOS takes in (and clears) to turn its date.
+    midnight_flag: int = 0
     percent: int = None
     rate: float = None
     left: int = None
@@ -372,6 +374,7 @@ def watched_rows(dump, hours=None):
     last = None
     for i in range(count):
         ticks, = struct.unpack_from("<I", dump, 2 + 84 * i)
+        ticks, flag = ticks & 0xFFFFFF, ticks >> 24
         if last is not None and ticks < last:
             days += 1
             midnight = days * TICKS_PER_DAY
@@ -379,13 +382,13 @@ def watched_rows(dump, hours=None):
             hours.append(ticks & ~0xFFFF)
         last = ticks
         rows.append((days * TICKS_PER_DAY + ticks,
-                     dump[6 + 84 * i:86 + 84 * i].decode("cp437").rstrip()))
-    start = next(ticks for ticks, text in rows if text.startswith("Making "))
+                     dump[6 + 84 * i:86 + 84 * i].decode("cp437").rstrip(), flag))
+    start = next(ticks for ticks, text, _ in rows if text.startswith("Making "))
     shown = []
-    for ticks, text in rows:
+    for ticks, text, flag in rows:
         if ticks < start:
             continue
-        row = Shown((ticks - start) / TICKS_PER_SECOND, text)
+        row = Shown((ticks - start) / TICKS_PER_SECOND, text, flag)
         found = PROGRESS.fullmatch(text)
         if found:
             row.percent = int(found[1])
@@ -471,6 +474,12 @@ class WatchedFillCases:
         self.assertIsNotNone(came, texts)
         self.assertLessEqual(came - midnight, 5, texts)
         self.check_figures(shown)
+        # The BIOS's midnight flag stays for DOS, which turns its date by it, for the rest of
+        # the fill: the tool's clock never takes it in. (The report's row may be kept once the
+        # tool has ended, and DOS has taken the flag.)
+        after = [row for row in shown[:-1] if row.seconds > midnight + 0.2]
+        self.assertTrue(after, texts)
+        self.assertEqual([row.midnight_flag for row in after], [1] * len(after), texts)
 
     def test_figures_across_an_hour_of_the_tick_count(self):
         # The count's low word runs over after the figures came and before the end: the
