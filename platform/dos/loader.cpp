@@ -1,6 +1,6 @@
 // The first bytes of every .COM program: DOS loads it at offset 100h of one segment, with
-// CS = DS = ES = SS. The program itself follows packed (com_packing.h says how), and the loader
-// unpacks it at its own address, above the loader and the packed bytes, and jumps to it.
+// CS = DS = ES = SS. The program itself follows packed (packing/com_packing.h says how), and the
+// loader unpacks it at its own address, above the loader and the packed bytes, and jumps to it.
 //
 // The compiler makes 386 code, which an 8086 or a 286 runs as garbage until the machine hangs.
 // So the first instructions, in code that an 8086 runs, ask the processor what it is by the bits
@@ -43,8 +43,9 @@ _refuse_before_386:
     mov $0x4C01, %ax
     int $0x21
 
-    # The packed image (com_packing.h says how): bits in DL, highest first, with a 1 behind
-    # the last one read from a byte; BX where the image ends, BP the offset of the last copy.
+    # The packed image (packing/com_packing.h says how): bits in DL, highest first, with a 1
+    # behind the last one read from a byte; BX where the image ends, BP the offset of the last
+    # copy.
     .globl _unpack
 _unpack:
     cld

@@ -1,11 +1,11 @@
-// WATCH.COM: watches one row of the text screen while other programs run, so that tests on the
-// host can read what a program showed before it ended. Run once, it stays resident, hooked to
-// the timer's tick (interrupt 1Ch, about 18.2 times a second), and keeps each row that differs
-// from the one it kept last: the BIOS tick count when it came and its 80 characters. A row is
-// kept once two ticks in a row have found it, so that a row caught while a program was writing
-// it, half old and half new, is not. Run again, it waits three ticks, unhooks the resident copy
-// and saves what it kept as WATCH.BIN: the number of entries, a word, then each entry, the tick
-// count (4 bytes) and the characters.
+// WATCH.COM: watches one row of the text screen while other programs run, so that tests on the host
+// can read what a program showed before it ended. Run once, it stays resident, hooked to the
+// timer's tick (interrupt 1Ch, about 18.2 times a second), and keeps each row that differs from the
+// one it kept last: the BIOS tick count and midnight flag when it came and its 80 characters. A row
+// is kept once two ticks in a row have found it, so that a row caught while a program was writing
+// it, half old and half new, is not. Run again, it waits three ticks, unhooks the resident copy and
+// saves what it kept as WATCH.BIN: the number of entries, a word, then each entry, the tick count
+// (3 bytes), the BIOS's midnight flag (a byte) and the characters.
 //
 // The interrupt calls nothing of DOS, which may be in the middle of a call of its own; it only
 // copies memory, on the stack of whatever it interrupted.
@@ -63,7 +63,8 @@ watch_tick:
     mov %ax, %ds
     mov 0x6C, %ax
     stosw
-    mov 0x6E, %ax
+    mov 0x6E, %al
+    mov 0x70, %ah                # the midnight flag, in the count's top byte, which is 0
     stosw
     mov $0xB800, %ax
     mov %ax, %ds

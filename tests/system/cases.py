@@ -142,6 +142,26 @@ CASES = [
 ]
 
 
+@dataclass(frozen=True)
+class Help:
+    """What the help gives on a system: the word that shows it there first, its line end, its
+    last line and the exit codes that it lists, each at the start of a line; and whether
+    standard error stays empty (wine writes its own errors there)."""
+    word: str
+    line_end: str
+    last: str
+    codes: tuple
+    quiet_errors: bool
+
+
+HELP = {
+    "posix": Help("--help", "\n", "More in the manual page: man mkdrive",
+                  ("  0 ", "  1 ", "  2 ", "  128+N "), True),
+    "win32": Help("/?", "\r\n", "More in README.TXT beside mkdrive.exe.",
+                  ("  0 ", "  1 ", "  2 ", "  130 "), False),
+}
+
+
 def cases_on(system):
     """The rows that apply to the system."""
     return [case for case in CASES if system not in case.not_on]

@@ -75,3 +75,29 @@ def project_version():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     with open(os.path.join(root, "CMakeLists.txt")) as f:
         return re.search(r"project\(mkdrive VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def assert_help_words(test, run, help):
+    """Each word that the help offers shows it, on standard output with exit code 0, as the
+    system's Help says, in lines of at most 79 characters; --version gives the version. run
+    runs the tool with the words given and gives its result (returncode, stdout, stderr)."""
+    first = run(help.word)
+    offered = re.search(r"^mkdrive (\S+) \(or (\S+)\) shows this help", first.stdout.decode(),
+                        re.M)
+    test.assertIsNotNone(offered, first.stdout)
+    for word in offered.groups():
+        result = first if word == help.word else run(word)
+        test.assertEqual(result.returncode, 0, (word, result.stdout, result.stderr))
+        if help.quiet_errors:
+            test.assertEqual(result.stderr, b"", word)
+        text = result.stdout.decode()
+        lines = text.split(help.line_end)
+        test.assertNotIn("\n", "".join(lines), f"{word}: a line end that is not the system's")
+        test.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
+        test.assertEqual(lines[-2:], [help.last, ""])
+        for code in help.codes:
+            test.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
+        test.assertLessEqual(max(map(len, lines)), 79)
+    result = run("--version")
+    test.assertEqual((result.returncode, result.stdout),
+                     (0, f"mkdrive {project_version()}{help.line_end}".encode()))

@@ -19,7 +19,8 @@ from expectations import BANNER, USAGE, drive_bytes, failure, project_version, r
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", os.path.join(ROOT, "build")))
-PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM", "WATCH.COM", "MIDNIGHT.COM")
+PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM", "WATCH.COM", "MIDNIGHT.COM",
+            "HOUR.COM")
 # A session that runs longer than this has hung: a 1 MiB fill takes a few seconds.
 SESSION_SECONDS = 90
 # Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
@@ -356,14 +357,17 @@ class Shown:
     the progress line first came (the tick count made to run on across midnight)."""
     seconds: float
     text: str
+    # The BIOS's midnight flag, which DOS takes in (and clears) to turn its date.
+    midnight_flag: int = 0
     percent: int = None
     rate: float = None
     left: int = None
 
 
-def watched_rows(dump):
+def watched_rows(dump, hours=None):
     """The rows that WATCH.COM kept, in order, with the seconds since the first; and the
-    second at which the tick count went back to 0, or None."""
+    second at which the tick count went back to 0, or None. Where hours is a list, the seconds
+    at which the count's low word ran over are added to it."""
     count, = struct.unpack_from("<H", dump)
     rows = []
     midnight = None
@@ -371,18 +375,21 @@ def watched_rows(dump):
     last = None
     for i in range(count):
         ticks, = struct.unpack_from("<I", dump, 2 + 84 * i)
+        ticks, flag = ticks & 0xFFFFFF, ticks >> 24
         if last is not None and ticks < last:
             days += 1
             midnight = days * TICKS_PER_DAY
+        elif last is not None and hours is not None and ticks >> 16 != last >> 16:
+            hours.append(ticks & ~0xFFFF)
         last = ticks
         rows.append((days * TICKS_PER_DAY + ticks,
-                     dump[6 + 84 * i:86 + 84 * i].decode("cp437").rstrip()))
-    start = next(ticks for ticks, text in rows if text.startswith("Making "))
+                     dump[6 + 84 * i:86 + 84 * i].decode("cp437").rstrip(), flag))
+    start = next(ticks for ticks, text, _ in rows if text.startswith("Making "))
     shown = []
-    for ticks, text in rows:
+    for ticks, text, flag in rows:
         if ticks < start:
             continue
-        row = Shown((ticks - start) / TICKS_PER_SECOND, text)
+        row = Shown((ticks - start) / TICKS_PER_SECOND, text, flag)
         found = PROGRESS.fullmatch(text)
         if found:
             row.percent = int(found[1])
@@ -390,6 +397,8 @@ def watched_rows(dump):
             if found[5]:
                 row.left = (int(found[3] or 0) * 3600 + int(found[4]) * 60 + int(found[5]))
         shown.append(row)
+    if hours:
+        hours[:] = [(hour - start) / TICKS_PER_SECOND for hour in hours]
     return shown, None if midnight is None else (midnight - start) / TICKS_PER_SECOND
 
 
@@ -407,14 +416,14 @@ class WatchedFillCases:
     SLACK_SECONDS = 2
     SLACK_PART = 0.3
 
-    def watch_fill(self, before=()):
+    def watch_fill(self, before=(), hours=None):
         self.run_session(["CLEAR.COM", *before, "WATCH.COM", f"MKDRIVE.COM WORK {self.MEBIBYTES}",
                           *ERRORLEVEL_LINES, "WATCH.COM", "SCRDUMP.COM"])
         screen = DosScreen(self.take("SCREEN.BIN"))
         made = report("WORK.adf", str(self.MEBIBYTES))
         self.assertEqual(screen.rows, whole_screen(made))
         self.assertEqual(self.errorlevel(), 0)
-        shown, midnight = watched_rows(self.take("WATCH.BIN"))
+        shown, midnight = watched_rows(self.take("WATCH.BIN"), hours)
         self.assertEqual(self.files(), {"WORK.ADF": drive_bytes(self.MEBIBYTES)})
         self.assertEqual(shown[-1].text, made, [row.text for row in shown])
         for row in shown[:-1]:
@@ -466,6 +475,28 @@ class WatchedFillCases:
         came = self.first_figures(shown, after=midnight)
         self.assertIsNotNone(came, texts)
         self.assertLessEqual(came - midnight, 5, texts)
+        self.check_figures(shown)
+        # The BIOS's midnight flag stays for DOS, which turns its date by it, for the rest of
+        # the fill: the tool's clock never takes it in. (The report's row may be kept once the
+        # tool has ended, and DOS has taken the flag.)
+        after = [row for row in shown[:-1] if row.seconds > midnight + 0.2]
+        self.assertTrue(after, texts)
+        self.assertEqual([row.midnight_flag for row in after], [1] * len(after), texts)
+
+    def test_figures_across_an_hour_of_the_tick_count(self):
+        # The count's low word runs over after the figures came and before the end: the
+        # figures stay, since the clock goes on as the count does.
+        hours = []
+        shown, midnight = self.watch_fill(["HOUR.COM"], hours)
+        texts = [row.text for row in shown]
+        came = self.first_figures(shown)
+        self.assertIsNotNone(came, texts)
+        self.assertEqual(len(hours), 1, texts)
+        self.assertLess(came, hours[0], texts)
+        self.assertLess(hours[0], shown[-1].seconds - 1, texts)
+        for row in shown[:-1]:
+            if row.seconds > came:
+                self.assertIsNotNone(row.left, (round(row.seconds, 1), texts))
         self.check_figures(shown)
 
 

@@ -17,9 +17,9 @@ import time
 import tty
 import unittest
 
-from cases import add_case_tests, lines_shown
-from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
-                          progress_line, project_version, report, seconds_left)
+from cases import HELP, add_case_tests, lines_shown
+from expectations import (BANNER, MIB, USAGE, assert_help_words, cut_progress_line,
+                          drive_bytes, failure, progress_line, report, seconds_left)
 from harness import (PacedReader, at_prompt, cpu_time_in, mount_small_disk, needs_strace,
                      read_text, replace_during_fill, sanitizer_settings, wait_for_text,
                      wait_until)
@@ -105,23 +105,7 @@ class DriveFileTest(WorkFolder):
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_help_and_version_on_standard_output(self):
-        # Each word that the help offers shows it.
-        first = self.run_tool("--help")
-        offered = re.search(r"^mkdrive (\S+) \(or (\S+)\) shows this help", first.stdout.decode(),
-                            re.M)
-        self.assertIsNotNone(offered, first.stdout)
-        for word in offered.groups():
-            result = first if word == "--help" else self.run_tool(word)
-            self.assertEqual((result.returncode, result.stderr), (0, b""), word)
-            lines = result.stdout.decode().split("\n")
-            self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
-            self.assertEqual(lines[-2:], ["More in the manual page: man mkdrive", ""])
-            for code in ("  0 ", "  1 ", "  2 ", "  128+N "):
-                self.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
-            self.assertLessEqual(max(map(len, lines)), 79)
-        result = self.run_tool("--version")
-        self.assertEqual((result.returncode, result.stdout, result.stderr),
-                         (0, f"mkdrive {project_version()}\n".encode(), b""))
+        assert_help_words(self, self.run_tool, HELP["posix"])
         self.assertEqual(os.listdir(self.dir), [])
 
     def test_the_helps_limits_are_the_tools(self):

@@ -431,7 +431,7 @@ class Skipped(unittest.TestCase):
         tools, bin_dir = os.path.join(self.dir, "tools"), os.path.join(self.dir, "bin")
         os.mkdir(tools)
         os.mkdir(bin_dir)
-        for name in ("check", "test-summary.py"):
+        for name in ("check", "test-summary.awk"):
             shutil.copy(os.path.join(ROOT, "tools", name), tools)
         # The compiler makes the probe for LeakSanitizer: a program that does what the file
         # "probe" says, and passes unless a test says otherwise.
@@ -457,10 +457,9 @@ class Skipped(unittest.TestCase):
             f.write(f"#!{shutil.which('bash')}\n{body}\n")
         os.chmod(os.path.join(folder, name), 0o755)
 
-    def run_check(self, failing, plain_build_fails=False, extra="", terminal=False,
-                  emulator=()):
-        """Runs tools/check on the scratch project, with a failing test, or a plain build that
-        fails, where asked; its shell run by the emulator where one is given."""
+    def write_project(self, failing, plain_build_fails=False, extra=""):
+        """The scratch project, with a failing test, or a plain build that fails, where asked,
+        and the CMake lines of extra."""
         with open(os.path.join(self.dir, "CMakeLists.txt"), "w") as f:
             f.write(f"""cmake_minimum_required(VERSION 3.16)
 project(scratch NONE)
@@ -491,6 +490,12 @@ endif()
   "print('what the failing test said'); print('100% tests passed, 0 tests failed out of 1'); \\
 print('The following tests did not run:'); print('  9 - ghost (Skipped)'); raise SystemExit(1)")
 """)
+
+    def run_check(self, failing, plain_build_fails=False, extra="", terminal=False,
+                  emulator=()):
+        """Runs tools/check on the scratch project (as write_project makes it), its shell run
+        by the emulator where one is given."""
+        self.write_project(failing, plain_build_fails, extra)
         check = [*emulator, shutil.which("bash"), os.path.join(self.dir, "tools", "check")]
         if not terminal:
             return subprocess.run(check, env=self.env, capture_output=True, text=True,
@@ -586,20 +591,52 @@ endif()
         self.assert_leak_checks_off(self.check_without_leak_checks(emulator),
                                     self.emulated_why(name))
 
-    def test_where_most_were_skipped_for_want_of_packages_the_end_names_them(self):
-        # The packages of the scratch project: the build's are there, the tests' are not, and
-        # installing them is not this user's to do.
+    def path_without_python(self):
+        """The PATH of the test with every program of the machine's but Python's, as on a
+        fresh Debian system where the test packages are not installed."""
+        folder = os.path.join(self.dir, "no-python")
+        os.mkdir(folder)
+        for top in self.env["PATH"].split(os.pathsep)[1:]:
+            for name in sorted(os.listdir(top)) if os.path.isdir(top) else ():
+                path = os.path.join(top, name)
+                if (not name.startswith("python") and os.path.isfile(path)
+                        and os.access(path, os.X_OK)
+                        and not os.path.lexists(os.path.join(folder, name))):
+                    os.symlink(path, os.path.join(folder, name))
+        return self.bin + os.pathsep + folder
+
+    def test_without_python_and_the_test_packages_the_end_counts_true_and_names_them(self):
+        # A user without sudo whose machine has the build's packages, not the tests' (python3
+        # among them): tools/install-packages as it is, with a dpkg, apt and sudo of the test's.
         shutil.copy(os.path.join(ROOT, "tools", "packages.sh"), self.tools)
+        shutil.copy(os.path.join(ROOT, "tools", "install-packages"), self.tools)
         with open(os.path.join(self.tools, "packages.txt"), "w") as f:
-            f.write("[build]\ncmake\n[tests]\ntmux\nwine\n")
-        self.script(self.tools, "install-packages", "exit 1")
-        self.script(self.bin, "dpkg", "echo amd64")
-        self.script(self.bin, "dpkg-query", '[ "${@: -1}" = cmake ] && printf installed')
+            f.write("[build]\ncmake\n[tests]\npython3\ntmux\n")
+        for name, body in (("id", "echo 1000"), ("sudo", "exit 1"), ("apt-get", "exit 1"),
+                           ("apt-cache", "exit 0"), ("dpkg", "echo amd64"),
+                           ("dpkg-query", '[ "${@: -1}" = cmake ] && printf installed')):
+            self.script(self.bin, name, body)
+        self.env["PATH"] = self.path_without_python()
+        self.assertIsNone(shutil.which("python3", path=self.env["PATH"]))
         result = self.run_check(failing=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The counts are CTest's own: what it ran, what failed and what it skipped.
+        ran = failed = skipped = 0
+        for folder in ("build", "build-sanitize"):
+            log = read_text(os.path.join(self.dir, folder, "test-output.log"))
+            found = re.search(r"\n\d+% tests passed, (\d+) tests? failed out of (\d+)\n", log)
+            failed, ran = failed + int(found.group(1)), ran + int(found.group(2))
+            skipped += len(re.findall(r"\n\t *\d+ - .+ \(Skipped\)(?=\n)", log))
+        self.assertEqual((ran, failed, skipped), (11, 0, 8))
+        line = "apt-get install -y --no-install-recommends python3 tmux"
+        self.assertIn(
+            f"== both builds: {ran} CTest entries tested: {ran - failed - skipped} ran and "
+            f"passed, {failed} failed, {skipped} were skipped in part or whole\n", result.stdout)
         self.assertTrue(result.stdout.endswith(
-            "   most were skipped: install what is missing (tmux wine) with the line shown at "
-            "the top, then run tools/check again\n   no test failed\n"), result.stdout)
+            "   most were skipped: install what is missing (python3 tmux), then run tools/check "
+            f"again:\n      install them with:  sudo apt-get update && sudo {line}\n"
+            f"      or, where sudo is not yours to use, as root:  su -c 'apt-get update && "
+            f"{line}'\n   no test failed\n"), result.stdout)
 
     def test_a_failed_npm_ci_is_told_at_the_end_with_npm_s_reason_and_what_to_try(self):
         # As npm 9 (Debian 12's) words it, with a stack and the dump of the error.
@@ -630,19 +667,43 @@ endif()
                     "          /root/.npm/_logs/debug-0.log\n" + advice + "   no test failed\n",
                     result.stdout)
 
-    def test_it_shows_that_the_tests_are_running(self):
-        # Elsewhere than on a terminal, a line every PROGRESS_SECONDS names what still runs.
+    def test_it_shows_that_it_is_working_through_npm_the_builds_and_the_tests(self):
+        """Elsewhere than on a terminal, a line every PROGRESS_SECONDS: npm ci, a build and a
+        test entry each wait for the file that the test makes when it has read that line, and
+        the tests' line names only the entry still running."""
         self.env["PROGRESS_SECONDS"] = "1"
-        result = self.run_check(failing=False, extra="add_test(NAME sleeper COMMAND sleep 4)\n")
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertRegex(result.stdout, r"\n   \d of 7 entries done, 0 failed, after \d+ s; "
-                                        r"running: (.+, )?sleeper(, .+)?\n")
-        # On a terminal, one line kept up to date, cleared before the summary.
-        del self.env["PROGRESS_SECONDS"]
+
+        # Bounded, so that a line that never comes fails the test instead of hanging it.
+        self.script(self.dir, "wait", f'for i in $(seq 600); do [ -e {self.dir}/go-$1 ] && '
+                                      'break; sleep 0.1; done')
+        wait = os.path.join(self.dir, "wait")
+        self.script(self.bin, "npm", f"{wait} npm")
+        extra = (f"add_custom_target(slow ALL COMMAND {wait} build)\n"
+                 f"add_test(NAME sleeper COMMAND {wait} tests)\n")
+        lines = {"npm": r"   npm ci, after \d+ s",
+                 "build": r"   building build(: \d+% built)?, after \d+ s",
+                 "tests": r"   6 of 7 entries done, after \d+ s; running: (?P<running>.*)"}
+        seen = {}
+        self.write_project(failing=False, extra=extra)
+        with subprocess.Popen([shutil.which("bash"), os.path.join(self.tools, "check")],
+                              env=self.env, stdout=subprocess.PIPE, text=True,
+                              stdin=subprocess.DEVNULL) as check:
+            for line in check.stdout:
+                for name, pattern in lines.items():
+                    found = re.fullmatch(pattern, line.rstrip("\n"))
+                    if found and name not in seen:
+                        seen[name] = found.groupdict().get("running")
+                        open(os.path.join(self.dir, "go-" + name), "w").close()
+            self.assertEqual(check.wait(timeout=120), 0)
+        self.assertEqual(seen, {"npm": None, "build": None, "tests": "sleeper"})
+
+    def test_on_a_terminal_it_keeps_one_line_up_to_date(self):
+        # Cleared before the summary; what still runs is for the CI log.
         result = self.run_check(failing=False, terminal=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("\r\x1b[K   6 of 6 entries done, 0 failed\r\x1b[K   6 CTest entries ",
-                      result.stdout)
+        self.assertRegex(result.stdout, r"\r\x1b\[K   building build(: \d+% built)?, after \d+ s")
+        self.assertRegex(result.stdout, r"\r\x1b\[K   tests: 6 of 6 entries done, after \d+ s"
+                                        r"\r\x1b\[K   6 CTest entries ")
         self.assertNotIn("running:", result.stdout)
 
     def test_an_entry_that_cannot_start_fails_and_a_skip_without_a_reason_says_so(self):
@@ -902,6 +963,70 @@ class Empty(unittest.TestCase):
         env = {**os.environ, "PYTHONPATH": folder, "CI": ci, "PYTHONDONTWRITEBYTECODE": "1"}
         return subprocess.run([sys.executable, os.path.join(HERE, "run_suite.py"), name],
                               env=env, capture_output=True, text=True)
+
+    def test_run_as_ci_runs_it_it_leaves_no_byte_code_and_nothing_in_tmp(self):
+        """As CI runs test_dist, outside tools/check: from the tests' folder, with nothing in
+        the environment that keeps Python from writing byte-code and a /tmp of the test's own.
+        The test module, what it imports and what a Python that it starts imports are read
+        where they stand, never compiled beside them."""
+        folder = tempfile.mkdtemp(prefix="mkdrive-suite-")
+        self.addCleanup(shutil.rmtree, folder)
+        tmp = os.path.join(folder, "tmp")
+        tests = os.path.join(folder, "tests")
+        os.makedirs(tmp)
+        os.makedirs(tests)
+        shutil.copy(os.path.join(HERE, "run_suite.py"), tests)
+        for name, text in (
+                ("helper.py", "VALUE = 1\n"), ("started.py", "import helper\n"),
+                ("fixture.py", "import subprocess, sys, unittest\nimport helper\n\n"
+                               "class Starts(unittest.TestCase):\n"
+                               "    def test_a(self):\n"
+                               "        subprocess.run([sys.executable, '-c', 'import started'],"
+                               " check=True)\n")):
+            with open(os.path.join(tests, name), "w") as f:
+                f.write(text)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX", "CI")}
+        run = subprocess.run([sys.executable, "-W", "error", "run_suite.py", "fixture.Starts"],
+                             cwd=tests, env={**env, "TMPDIR": tmp, "PYTHONPATH": tests},
+                             capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(sorted(os.listdir(tests)),
+                         ["fixture.py", "helper.py", "run_suite.py", "started.py"])
+        self.assertEqual(os.listdir(tmp), [])
+
+    @unittest.skipUnless(shutil.which("lintian") and shutil.which("dpkg-deb"),
+                         "lintian is not installed")
+    def test_test_dist_s_lintian_run_as_ci_runs_it_leaves_nothing_in_tmp(self):
+        """test_dist's lintian test as CI runs it, outside tools/check, with a /tmp of the
+        test's own, on bare packages of the test's making, each with a program (where lintian
+        keeps a file in its TMPDIR while it reads one): whatever lintian says of them, none of
+        its files is left there."""
+        folder = tempfile.mkdtemp(prefix="mkdrive-lintian-")
+        self.addCleanup(shutil.rmtree, folder)
+        tmp, dist = os.path.join(folder, "tmp"), os.path.join(folder, "dist")
+        os.makedirs(tmp)
+        os.makedirs(dist)
+        for arch in ("amd64", "arm64", "armhf"):
+            root = os.path.join(folder, arch)
+            os.makedirs(os.path.join(root, "DEBIAN"))
+            os.makedirs(os.path.join(root, "usr", "bin"))
+            shutil.copy(shutil.which("true"), os.path.join(root, "usr", "bin", "mkdrive"))
+            with open(os.path.join(root, "DEBIAN", "control"), "w") as f:
+                f.write(f"Package: mkdrive\nVersion: 1.0\nArchitecture: {arch}\n"
+                        "Maintainer: A Tester <tester@example.org>\n"
+                        "Description: a bare package\n nothing in it\n")
+            subprocess.run(["dpkg-deb", "--root-owner-group", "-b", root,
+                            os.path.join(dist, f"mkdrive_1.0_{arch}.deb")], check=True,
+                           capture_output=True)
+        env = {k: v for k, v in os.environ.items() if k != "CI"}
+        run = subprocess.run(
+            [sys.executable, "-W", "error", "run_suite.py",
+             "test_dist.DebianPackageTest.test_lintian_has_nothing_to_say"], cwd=HERE,
+            env={**env, "TMPDIR": tmp, "MKDRIVE_DIST_DIR": dist}, capture_output=True,
+            text=True, stdin=subprocess.DEVNULL)
+        self.assertIn("test_lintian_has_nothing_to_say", run.stdout, run.stdout + run.stderr)
+        self.assertEqual(os.listdir(tmp), [])
 
     def test_outcomes(self):
         for name, ci, code, said in (

@@ -5,19 +5,21 @@ size: either typed at the prompt of an interactive cmd, as a user would, or thro
 console_harness.exe, which starts mkdrive.exe with an exact command line and then reads the
 console back as the program left it."""
 
+import fcntl
 import os
 import platform
-import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
-from cases import add_case_tests, lines_shown
-from expectations import (BANNER, MIB, USAGE, cut_progress_line, drive_bytes, failure,
-                          progress_line, project_version, report, seconds_left)
+from cases import HELP, add_case_tests, lines_shown
+from expectations import (BANNER, MIB, USAGE, assert_help_words, cut_progress_line,
+                          drive_bytes, failure, progress_line, report, seconds_left)
 from harness import (PacedReader, at_prompt, cpu_time_in, mount_small_disk, read_text,
                      replace_during_fill, wait_until)
 
@@ -83,6 +85,18 @@ class WineFolder(WinePrefix):
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    @staticmethod
+    def started(run, ran, said):
+        """Gives what run() gave once wine has started the program that it runs, as ran(what
+        it gave) tells. Under load, wine has now and then ended with 1 without starting a
+        program; it is started once more then, with what wine said, said(what it gave),
+        printed in the test's output."""
+        what = run()
+        if not ran(what):
+            print(f"\n{said(what)}\nonce more", flush=True)
+            what = run()
+        return what
+
     def files(self):
         return sorted(set(os.listdir(self.dir)) - {"pane.sh", "tmux.sock", "console.txt",
                                                    "console.txt.during", "harness.rc", "out"})
@@ -119,25 +133,21 @@ class Win32ToolTest(WineFolder):
                                     start_new_session=True, timeout=120)
             return result, result.stdout, result.stderr
 
-        return self.started(run)[0]
+        return self.tool_started(run)[0]
 
     def wine_errors(self):
         """The class's environment, with wine's own errors let through to standard error: the
         tool's text goes to standard output alone."""
         return {**self.env, "WINEDEBUG": "-all,err+all"}
 
-    def started(self, run):
+    def tool_started(self, run):
         """Gives what run() gave, (the result, standard output, standard error) of mkdrive.exe
         under wine, once mkdrive.exe has run. It prints its banner or its answer before all
-        else: where wine failed and nothing came on standard output, it never ran. Under load,
-        wine has now and then ended with 1 without starting it; it is started once more then,
-        with what wine said printed in the test's output."""
-        result, shown, said = run()
-        if result.returncode != 0 and not shown:
-            print(f"\nwine ended with {result.returncode} without starting mkdrive.exe, saying "
-                  f"{said.decode(errors='replace')!r}: once more", flush=True)
-            result, shown, said = run()
-        return result, shown, said
+        else: where wine failed and nothing came on standard output, it never ran."""
+        return self.started(
+            run, lambda what: what[0].returncode == 0 or what[1],
+            lambda what: f"wine ended with {what[0].returncode} without starting mkdrive.exe, "
+                         f"saying {what[2].decode(errors='replace')!r}")
 
     def assert_exit(self, result, code, *about):
         # What the tool and wine printed, where wine itself may have said why nothing ran.
@@ -160,6 +170,55 @@ class Win32ToolTest(WineFolder):
         self.assertEqual(result.stdout.decode().split("\n")[4],
                          failure("disk/x.adf", "Disk full"))
         self.assertEqual(os.listdir(disk), [])
+
+    def test_a_failed_fill_s_file_is_gone_before_its_failure_line(self):
+        """The file is taken back as the fill fails, not as the process ends: standard output
+        is a pipe with room for the banner alone, so that the tool waits in its write of the
+        failure line; the disk holds nothing then."""
+        disk = self.path("disk")
+        mount_small_disk(self, disk, 300 * 1024)
+        banner = "".join(line + "\n" for line in BANNER).encode()
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+        room = fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ)
+        os.write(write_end, b"." * (room - len(banner)))
+        tool = subprocess.Popen(["wine", TOOL, "disk/x", "1"], cwd=self.dir, env=self.env,
+                                stdout=write_end, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        self.addCleanup(tool.wait)
+        self.addCleanup(os.killpg, tool.pid, signal.SIGKILL)
+
+        def writing():
+            # A thread of the run's, in its session, waiting in write(2) on the full pipe.
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    if os.getsid(int(pid)) != tool.pid:
+                        continue
+                    for thread in os.listdir(f"/proc/{pid}/task"):
+                        with open(f"/proc/{pid}/task/{thread}/syscall") as f:
+                            if f.read().split()[:1] == ["1"]:
+                                return True
+                except OSError:
+                    continue
+            return False
+
+        self.assertTrue(wait_until(writing, bool, 120, settle=False),
+                        "the tool never waited in its write")
+        # The banner was written whole: the write waiting is the failure line's.
+        unread = struct.unpack("i", fcntl.ioctl(read_end, termios.FIONREAD, b"\0" * 4))[0]
+        self.assertEqual(unread, room)
+        self.assertEqual(os.listdir(disk), [])
+        shown = b""
+        while True:
+            chunk = os.read(read_end, 65536)
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(tool.wait(timeout=120), 1)
+        self.assertEqual(shown[room - len(banner):].decode().split("\n")[4],
+                         failure("disk/x.adf", "Disk full"))
 
     def test_file_behind_a_link_is_taken_back_and_the_link_stays(self):
         # The file is deleted through the handle that the tool holds: the file written, not
@@ -226,7 +285,7 @@ class Win32ToolTest(WineFolder):
             with open(self.path("out"), "rb") as out, open(self.path("err"), "rb") as err:
                 return result, out.read().decode(), err.read()
 
-        result, shown, said = self.started(run)
+        result, shown, said = self.tool_started(run)
         os.remove(self.path("err"))
         self.assertEqual(result.returncode, outcome.code, f"{shown}\nerr: {said!r}")
         self.assertEqual(shown.split("\n"),
@@ -234,23 +293,7 @@ class Win32ToolTest(WineFolder):
         self.assert_left(outcome, folder, link)
 
     def test_help_and_version_on_standard_output(self):
-        # Each word that the help offers shows it.
-        first = self.run_without_console("/?")
-        offered = re.search(r"^mkdrive (\S+) \(or (\S+)\) shows this help", first.stdout.decode(),
-                            re.M)
-        self.assertIsNotNone(offered, first.stdout)
-        for word in offered.groups():
-            result = first if word == "/?" else self.run_without_console(word)
-            self.assert_exit(result, 0, word)
-            lines = result.stdout.decode().split("\r\n")
-            self.assertEqual(lines[0], "Usage: mkdrive NAME SIZE")
-            self.assertEqual(lines[-2:], ["More in README.TXT beside mkdrive.exe.", ""])
-            for code in ("  0 ", "  1 ", "  2 ", "  130 "):
-                self.assertEqual(len([line for line in lines if line.startswith(code)]), 1, code)
-            self.assertNotIn("\n", result.stdout.decode().replace("\r\n", ""))
-        version = self.run_without_console("--version")
-        self.assertEqual((version.returncode, version.stdout),
-                         (0, f"mkdrive {project_version()}\r\n".encode()))
+        assert_help_words(self, self.run_without_console, HELP["win32"])
         self.assertEqual(self.files(), [])
 
     def test_a_question_with_more_on_the_line_is_a_run(self):
@@ -292,28 +335,27 @@ class Win32ConsoleTest(WineFolder):
         kill_server = ["tmux", "-S", socket, "kill-server"]
         self.addCleanup(subprocess.run, kill_server, capture_output=True)
         # The harness saves the console whole, under its name, before it ends, and always
-        # saves one: where wine ended without, it never ran the harness. Under load, wine has
-        # now and then ended with 1 without starting a program; it is started once more then,
-        # with what wine printed in the pane shown in the test's output.
-        for attempt in (1, 2):
+        # saves one: where wine ended without, it never ran the harness.
+        def run():
+            # A new server for each pane, while an old one ends.
+            subprocess.run(kill_server, capture_output=True)
+            for name in (socket, ended):
+                if os.path.exists(name):
+                    os.remove(name)
             subprocess.run(["tmux", "-u", "-S", socket, "-f", "/dev/null", "new-session", "-d",
                             "-x", "80", "-y", "25", "sh " + script], env=self.env, check=True)
             if wait_until(lambda: os.path.exists(dump) or os.path.exists(ended), bool,
                           HARNESS_SECONDS, settle=False) is None:
                 self.fail(f"the console harness did not end in {HARNESS_SECONDS} s; the pane "
                           "shows:\n" + self.pane(socket))
-            if os.path.exists(dump):
-                break
-            said = (f"wine ended with {read_text(ended).strip()} without the console harness "
+            return os.path.exists(dump)
+
+        def said(_):
+            return (f"wine ended with {read_text(ended).strip()} without the console harness "
                     "saving the console; the pane showed:\n" + self.pane(socket))
-            # A new server for the next pane, while the old one ends.
-            subprocess.run(kill_server, capture_output=True)
-            for name in (socket, ended):
-                if os.path.exists(name):
-                    os.remove(name)
-            if attempt == 2:
-                self.fail(said)
-            print(f"\n{said}\nonce more", flush=True)
+
+        if not self.started(run, bool, said):
+            self.fail(said(None))
         code, cursor, rows = self.read_dump(read_text(dump), size)
         if resize_to and code == "3000":
             self.fail(f"the run had ended before the console was made {resize_to}" +
@@ -624,20 +666,25 @@ class CmdPromptTest(WinePrefix):
         rows = self.wait_for(lambda rows: prompt in rows[at + 1:], "the prompt again", 240)
         self.assertEqual(rows[at + 1:at + 8], BANNER + [report("big.adf", "600"), "", prompt])
 
-    def test_ctrl_c_late_in_the_fill_leaves_nothing_of_the_line(self):
-        prompt = windows_path(self.dir) + ">"
-        at = self.clear_screen(prompt)
-        self.type("mkdrive.exe big 4000")
-        changes = self.watch_time_left(prompt, at + 5, lambda changes: changes)
-        line = failure("big.adf", "Interrupt")
-        self.assertTrue(changes, "the time left never showed")
-        self.assertGreater(len(changes[0][0]), len(line))
+    def ctrl_c_takes_the_file_back(self, prompt, at):
+        """Sends Ctrl-C to the fill of 4000 MiB typed on the row at: its failure line alone
+        follows the banner, and big.adf goes."""
         self.tmux("send-keys", "C-c")
+        line = failure("big.adf", "Interrupt")
         rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
         self.assertEqual(rows[at:at + 6], [prompt + "mkdrive.exe big 4000", *BANNER, line])
         self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
                                         lambda names: "big.adf" not in names, 20),
                              "big.adf was left")
+
+    def test_ctrl_c_late_in_the_fill_leaves_nothing_of_the_line(self):
+        prompt = windows_path(self.dir) + ">"
+        at = self.clear_screen(prompt)
+        self.type("mkdrive.exe big 4000")
+        changes = self.watch_time_left(prompt, at + 5, lambda changes: changes)
+        self.assertTrue(changes, "the time left never showed")
+        self.assertGreater(len(changes[0][0]), len(failure("big.adf", "Interrupt")))
+        self.ctrl_c_takes_the_file_back(prompt, at)
 
     def test_slow_disk_shows_its_figures_and_answers_ctrl_c_at_once(self):
         # The largest drive on a disk of 2 MiB a second, a FIFO that wine writes into as into
@@ -671,13 +718,7 @@ class CmdPromptTest(WinePrefix):
 
     def test_ctrl_c_while_filling_takes_the_file_back(self):
         prompt, at, _ = self.start_fill(4000)
-        self.tmux("send-keys", "C-c")
-        line = failure("big.adf", "Interrupt")
-        rows = self.wait_for(lambda rows: rows[at + 5] == line, "the failure line")
-        self.assertEqual(rows[at:at + 6], [prompt + "mkdrive.exe big 4000", *BANNER, line])
-        self.assertIsNotNone(wait_until(lambda: os.listdir(self.dir),
-                                        lambda names: "big.adf" not in names, 20),
-                             "big.adf was left")
+        self.ctrl_c_takes_the_file_back(prompt, at)
 
     def test_help_typed_at_the_prompt(self):
         prompt = windows_path(self.dir) + ">"

@@ -1,4 +1,4 @@
-#include "platform/dos/com_packing.h"
+#include "platform/dos/packing/com_packing.h"
 
 #include <gtest/gtest.h>
 

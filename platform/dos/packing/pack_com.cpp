@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dos/com_packing.h"
+#include "platform/dos/packing/com_packing.h"
 
 namespace {
 
