@@ -23,7 +23,32 @@ constexpr char kMessages[] =
     "\x20"
     "Sharing violation\0"
     "\x53"
-    "Fail on INT 24\0";
+    "Fail on INT 24\0"
+    // A critical error's cause, as DOS names it.
+    "\x13"
+    "Write protect error\0"
+    "\x15"
+    "Not ready\0"
+    "\x17"
+    "Data error\0"
+    "\x19"
+    "Seek error\0"
+    "\x1A"
+    "Invalid media type\0"
+    "\x1B"
+    "Sector not found\0"
+    "\x1D"
+    "Write fault error\0"
+    "\x1E"
+    "Read fault error\0"
+    "\x1F"
+    "General failure\0"
+    "\x22"
+    "Invalid disk change\0"
+    "\xF0"
+    "Name too long for DOS\0"
+    "\xF1"
+    "Is a device\0";
 
 constexpr std::string_view kUnknown = "DOS error ";
 

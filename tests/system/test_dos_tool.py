@@ -234,6 +234,10 @@ CASES = [from_table(row) for row in cases_on("dos")] + [
     Case("scrolls_every_line_from_the_bottom_row", "MKDRIVE.COM", 2,
          ["line%d" % i for i in range(11, 30)] + BANNER + [USAGE, ""], cursor=(0, 24),
          setup_files={"FILL.TXT": FILL}, files={"FILL.TXT": FILL}, before=["type FILL.TXT"]),
+    # DOS would cut the name to LONGNAME.ADF and replace that file.
+    Case("a_name_cut_by_dos_leaves_the_file_of_the_cut_name", "MKDRIVE.COM LONGNAME99 1", 1,
+         whole_screen(failure("LONGNAME99.adf", "Name too long for DOS")),
+         setup_files={"LONGNAME.ADF": b"KEEP"}, files={"LONGNAME.ADF": b"KEEP"}),
     # The fill goes on for a while before the disk is full: nothing of the progress line may
     # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,

@@ -1,0 +1,47 @@
+#include "platform/dos/dos_interruption.h"
+
+#include <cstdint>
+
+// The handler of interrupt 23h: notes the key and returns with IRET, which lets DOS go on with
+// the call it was in. It runs on DOS's registers: the note is reached through CS, the program's
+// one segment.
+asm(R"(
+    .section .text.dos_break, "ax"
+    .globl dos_break
+dos_break:
+    movb $1, %cs:dos_break_seen
+    iretw
+    .section .bss.dos_break_seen, "aw", @nobits
+    .globl dos_break_seen
+dos_break_seen:
+    .skip 1
+)");
+
+extern "C" {
+extern char dos_break[];
+extern volatile std::uint8_t dos_break_seen;
+}
+
+namespace mkdrive {
+namespace {
+
+// The BIOS sets bit 7 of 0040:0071h at Ctrl-Break and leaves it set.
+constexpr std::uint8_t kBreakFlag = 0x80;
+
+}  // namespace
+
+DosInterruption::DosInterruption() {
+  std::uint16_t ax = 0x2523;  // set the vector of interrupt 23h to DS:DX
+  asm volatile("int $0x21" : "+a"(ax) : "d"(dos_break) : "memory");
+  // A Ctrl-Break from before the run is not this run's.
+  asm volatile("movw %w0, %%fs\n\tandb %1, %%fs:0x71" : : "r"(0x40), "i"(~kBreakFlag & 0xFF)
+               : "memory");
+}
+
+bool DosInterruption::requested() {
+  std::uint8_t flags;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:0x71, %0" : "=q"(flags) : "r"(0x40));
+  return (flags & kBreakFlag) != 0 || dos_break_seen != 0;
+}
+
+}  // namespace mkdrive
