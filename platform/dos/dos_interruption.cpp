@@ -23,25 +23,29 @@ extern volatile std::uint8_t dos_break_seen;
 }
 
 namespace mkdrive {
-namespace {
-
-// The BIOS sets bit 7 of 0040:0071h at Ctrl-Break and leaves it set.
-constexpr std::uint8_t kBreakFlag = 0x80;
-
-}  // namespace
 
 DosInterruption::DosInterruption() {
+  // A Ctrl-Break from before the run is not this run's: its flag is taken off, and the note of
+  // it too.
+  requested();
+  dos_break_seen = 0;
   std::uint16_t ax = 0x2523;  // set the vector of interrupt 23h to DS:DX
   asm volatile("int $0x21" : "+a"(ax) : "d"(dos_break) : "memory");
-  // A Ctrl-Break from before the run is not this run's.
-  asm volatile("movw %w0, %%fs\n\tandb %1, %%fs:0x71" : : "r"(0x40), "i"(~kBreakFlag & 0xFF)
-               : "memory");
 }
 
 bool DosInterruption::requested() {
-  std::uint8_t flags;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:0x71, %0" : "=q"(flags) : "r"(0x40));
-  return (flags & kBreakFlag) != 0 || dos_break_seen != 0;
+  // The BIOS sets bit 7 of 0040:0071h at Ctrl-Break and leaves it set. It is taken off once
+  // seen: the program has answered the key, and the shell after it need not (where it reads the
+  // flag).
+  bool break_pressed;
+  asm volatile("movw %w1, %%fs\n\tbtrw $7, %%fs:0x71"
+               : "=@ccc"(break_pressed)
+               : "r"(0x40)
+               : "memory");
+  if (break_pressed) {
+    dos_break_seen = 1;
+  }
+  return dos_break_seen != 0;
 }
 
 }  // namespace mkdrive

@@ -8,7 +8,8 @@ namespace mkdrive {
 // with its file half-made. Ctrl-C reaches the program's own handler of interrupt 23h, which
 // DOS calls where it sees the key (at any of its calls while BREAK is ON, else only at reading
 // the console, which the program never does) and puts back when the program ends; Ctrl-Break
-// is also read from the BIOS's flag for it, whatever BREAK says. No key is read.
+// is also read from the BIOS's flag for it, whatever BREAK says, and taken off it. No key is
+// read.
 class DosInterruption final : public Interruption {
  public:
   // What a POSIX shell shows after Ctrl-C, and one that a batch file's `if errorlevel 1` catches.
