@@ -6,7 +6,7 @@
 namespace mkdrive {
 namespace {
 
-// What the four calls are documented to give back: each entry is its code as one byte, then
+// What the file calls are documented to give back: each entry is its code as one byte, then
 // the text and its zero byte; the code 0 ends the table. One string, so that the program holds
 // no pointers for it.
 constexpr char kMessages[] =
@@ -22,9 +22,8 @@ constexpr char kMessages[] =
     "Invalid handle\0"
     "\x20"
     "Sharing violation\0"
-    "\x53"
-    "Fail on INT 24\0"
-    // A critical error's cause, as DOS names it.
+    // A critical error's cause, as DOS names it, which the program's handler of critical errors
+    // gives in place of the call's own "Fail on INT 24" (53h).
     "\x13"
     "Write protect error\0"
     "\x15"

@@ -18,7 +18,7 @@ TEST(DosMessagesTest, EveryCodeOfTheFileCallsInDosOwnWords) {
       {5, "Access denied"},
       {6, "Invalid handle"},
       {32, "Sharing violation"},
-      {83, "Fail on INT 24"},
+      {83, "DOS error 83"},
       {1, "DOS error 1"},
       {255, "DOS error 255"},
       // The causes of critical errors, and the DOS body's own codes.
