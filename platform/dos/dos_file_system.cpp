@@ -65,7 +65,8 @@ bool is_device(std::uint16_t handle) {
 }  // namespace
 
 DosFileSystem::DosFileSystem() {
-  dos(0x2524, 0, 0, dos_critical_error);  // the vector of interrupt 24h set to DS:DX
+  std::uint16_t ax = 0x2524;  // set the vector of interrupt 24h to DS:DX
+  asm volatile("int $0x21" : "+a"(ax) : "d"(dos_critical_error) : "memory");
 }
 
 CreateAnswer DosFileSystem::create(const char* name) {
