@@ -44,6 +44,12 @@ CreateAnswer Win32FileSystem::create(const char* name) {
   if (file == INVALID_HANDLE_VALUE) {
     return {0, last_error()};
   }
+  // Windows keeps its devices' names (NUL, CON, COM1, ...) in every folder, whatever follows
+  // the dot: what opened is then no file, and nothing is written to it.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return {0, kNotAFile};
+  }
   let_go();
   const HANDLE process = GetCurrentProcess();
   if (!DuplicateHandle(process, file, process, &kept_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -84,6 +90,9 @@ SystemError Win32FileSystem::remove(const char*) {
 }
 
 const char* Win32FileSystem::describe(SystemError error) {
+  if (error == kNotAFile) {
+    return "Is a device";
+  }
   const auto code = static_cast<DWORD>(error);
   wchar_t text[sizeof message_];
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

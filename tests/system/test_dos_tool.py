@@ -20,7 +20,8 @@ from expectations import BANNER, USAGE, drive_bytes, failure, project_version, r
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", os.path.join(ROOT, "build")))
-PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM", "WATCH.COM", "MIDNIGHT.COM")
+PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM", "WATCH.COM", "MIDNIGHT.COM",
+            "BREAKFLG.COM")
 # A session that runs longer than this has hung: a 1 MiB fill takes a few seconds.
 SESSION_SECONDS = 90
 # Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
@@ -254,6 +255,14 @@ CASES = [from_table(row) for row in cases_on("dos")] + [
     Case("scrolls_every_line_from_the_bottom_row", "MKDRIVE.COM", 2,
          ["line%d" % i for i in range(11, 30)] + BANNER + [USAGE, ""], cursor=(0, 24),
          setup_files={"FILL.TXT": FILL}, files={"FILL.TXT": FILL}, before=["type FILL.TXT"]),
+    # DOS would cut the name to LONGNAME.ADF and replace that file.
+    Case("a_name_cut_by_dos_leaves_the_file_of_the_cut_name", "MKDRIVE.COM LONGNAME99 1", 1,
+         whole_screen(failure("LONGNAME99.adf", "Name too long for DOS")),
+         setup_files={"LONGNAME.ADF": b"KEEP"}, files={"LONGNAME.ADF": b"KEEP"}),
+    # A Ctrl-Break pressed before the run leaves the BIOS's flag set: it is not this run's.
+    Case("a_ctrl_break_from_before_the_run_stops_nothing", "MKDRIVE.COM WORK 1", 0,
+         whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)},
+         before=["BREAKFLG.COM"]),
     # The fill goes on for a while before the disk is full: nothing of the progress line may
     # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
