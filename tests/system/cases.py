@@ -5,7 +5,7 @@ on DOS), the last line of the tool's text (the report, the usage line or why the
 be made) and the drive file left, with its size, or none. The tests of each system run every row
 that applies to it: test_posix_tool.py (the line typed to a shell), test_win32_tool.py (the
 command line that the C runtime splits, on a console and without one) and test_dos_tool.py (the
-tail, as typed, in DOSBox and in DOSBox-X).
+tail, as typed, in DOSBox and in DOSBox-X; test_freedos_tool.py, on FreeDOS in QEMU).
 
 Where a system gives another outcome by design, the row says so, and why, under that system's
 name: "posix", "win32" or "dos"; where one of the DOS engines differs from the others, under its

@@ -15,7 +15,7 @@ import struct
 import subprocess
 import time
 
-from harness import wait_until
+from harness import at_prompt, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(os.path.dirname(HERE), "fixtures", "freedos", "freedos144.img.gz")
@@ -32,9 +32,13 @@ HEADS, SECTORS, CYLINDERS = 16, 63, 65
 PARTITION_START = SECTORS
 PARTITION_OFFSET = PARTITION_START * 512
 
-# What DOS and its shell ask when they wait for the user: none may come while the tool runs.
+# What DOS and its shell show when they stop to ask the user: none may come while the tool runs.
+# (The "^C" that DOS writes where it sees Ctrl-C asks nothing; the screen after the run shows
+# whether one was left.)
 DOS_PROMPTS = ("(A)bort", "(R)etry", "(F)ail", "Abort, Retry", "Terminate batch", "Control-Break",
-               "(Yes/No/All)", "(Y/N)", "Press any key", "^C")
+               "(Yes/No/All)", "(Y/N)", "Press any key")
+# The shell's prompt, once the batch has ended.
+SHELL_PROMPT = "C:\\>"
 
 
 def missing():
@@ -114,6 +118,10 @@ class Screen:
 
     def shows(self, text):
         return any(text in row for row in self.rows)
+
+    def ended(self):
+        """Whether the batch has run to its end and the shell waits at its prompt."""
+        return self.shows(END) and at_prompt(self.rows, self.cursor, SHELL_PROMPT)
 
     def dos_prompt(self):
         """The row where DOS or its shell asks the user something, or None."""
@@ -242,10 +250,10 @@ class FreeDosPc:
 
 def run_session(folder, drive, lines, **drives):
     """Runs the lines in a session to the end of the batch; gives the session's screens, the
-    last of them settled, and whether the batch came to its end."""
+    last of them settled, and whether the batch came to its end with no prompt of DOS's."""
     pc = FreeDosPc(folder, drive, lines, **drives)
     try:
-        shown = pc.wait_for(lambda screen: screen.shows(END) or screen.dos_prompt())
+        shown = pc.wait_for(lambda screen: screen.ended() or screen.dos_prompt())
     finally:
         pc.end()
-    return pc.screens, shown is not None and shown.shows(END)
+    return pc.screens, shown is not None and not shown.dos_prompt()

@@ -262,7 +262,10 @@ CASES = [from_table(row) for row in cases_on("dos")] + [
     # A Ctrl-Break pressed before the run leaves the BIOS's flag set: it is not this run's.
     Case("a_ctrl_break_from_before_the_run_stops_nothing", "MKDRIVE.COM WORK 1", 0,
          whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)},
-         before=["BREAKFLG.COM"]),
+         before=["BREAKFLG.COM"],
+         # With BREAK ON, FreeDOS's kernel takes the flag for a Ctrl-Break at its next call, and
+         # the shell asks about the batch before the run: with BREAK OFF it stays to the run.
+         engines={"FreeDOS": {"before": ["BREAK OFF", "BREAKFLG.COM"]}}),
     # The fill goes on for a while before the disk is full: nothing of the progress line may
     # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
@@ -335,7 +338,7 @@ class DosSession:
         for name, contents in case.setup_files.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(contents)
-        before = ["CLEAR.COM", *case.before]
+        before = ["CLEAR.COM", *expected["before"]]
         floppy = None
         if case.floppy:
             floppy = os.path.join(self.drive, FLOPPY)

@@ -16,7 +16,7 @@ import unittest
 from dataclasses import dataclass, field
 
 import freedos
-from expectations import BANNER, failure, progress_line
+from expectations import BANNER, drive_bytes, failure, progress_line, report
 from harness import SideBySide
 from test_dos_tool import (CASES, PROGRAMS, DOS_DIR, DosScreen, DosSession, HelpCases,
                            add_cases, built_programs_missing, whole_screen)
@@ -82,6 +82,8 @@ class Run:
     b_files: list = None
     # The files of drive C: afterwards, beside the programs.
     files: dict = field(default_factory=dict)
+    # Whether the shell asks, after the batch, whether to end it for a key that it saw.
+    shell_asks: bool = False
 
 
 RUNS = [
@@ -90,15 +92,18 @@ RUNS = [
         before=["BREAK ON"]),
     Run("ctrl_break_with_break_off", WORK_FILL, 130, INTERRUPTED, during=CTRL_BREAK,
         before=["BREAK OFF"]),
-    Run("ctrl_c_with_break_off", WORK_FILL, 130, INTERRUPTED, during=CTRL_C,
-        before=["BREAK OFF"]),
+    # DOS looks for Ctrl-C only in calls that the tool does not make with BREAK OFF: the fill
+    # goes on, and the shell finds the key after it.
+    Run("ctrl_c_with_break_off", "MKDRIVE.COM WORK 3", 0,
+        whole_screen(report("WORK.adf", "3")), during=CTRL_C, before=["BREAK OFF"],
+        files={"WORK.ADF": drive_bytes(3)}, shell_asks=True),
     Run("a_write_protected_floppy", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "Write protect error")),
         b_drive=freedos.WRITE_PROTECTED, b_files=[]),
-    Run("no_floppy_in_the_drive", B_FILL, 1, whole_screen(failure("B:\\WORK.adf", "Not ready")),
+    Run("no_floppy_in_the_drive", B_FILL, 1, whole_screen(failure("B:\\WORK.adf", "General failure")),
         b_drive=freedos.EMPTY),
     Run("the_floppy_taken_out_mid_fill", B_FILL, 1,
-        whole_screen(failure("B:\\WORK.adf", "Not ready")), during=EJECT,
+        whole_screen(failure("B:\\WORK.adf", "General failure")), during=EJECT,
         b_drive=freedos.WRITABLE),
 ]
 
@@ -133,13 +138,16 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
         try:
             if run.during:
                 self.act_mid_fill(pc, run)
-            ended = pc.wait_for(lambda s: s.shows(freedos.END) or s.dos_prompt())
+            ended = pc.wait_for(lambda s: s.ended() or s.dos_prompt())
         finally:
             pc.end()
-        prompted = next((screen for screen in pc.screens if screen.dos_prompt()), None)
+        # Until the batch has run its last line, the tool's and the batch's.
+        running = [screen for screen in pc.screens if not screen.shows(freedos.END)]
+        prompted = next((screen for screen in running if screen.dos_prompt()), None)
         self.assertIsNone(prompted, f"a prompt of DOS's came:\n{prompted}")
         self.assertIsNotNone(ended, f"the screen stayed the same, the batch not ended:\n"
                                     f"{pc.screens[-1]}")
+        self.assertEqual(bool(ended.dos_prompt()), run.shell_asks, f"after the batch:\n{ended}")
         screen = DosScreen(self.take("SCREEN.BIN"))
         self.assertEqual(screen.rows, run.rows)
         self.assertEqual(screen.cursor, run.cursor)
@@ -160,7 +168,7 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
             found = screen.rows[4] if len(screen.rows) > 4 else ""
             return (screen.rows[2:4] == BANNER[2:] and
                     line.fullmatch(found) and line.fullmatch(found)["rate"]) or \
-                screen.shows(freedos.END) or screen.dos_prompt()
+                screen.ended() or screen.dos_prompt()
         shown = pc.wait_for(filling)
         self.assertIsNotNone(shown, "no progress line came:\n" + str(pc.screens[-1]))
         self.assertIsNotNone(line.fullmatch(shown.rows[4]), "the fill ended before it was "
