@@ -204,7 +204,13 @@ class FreeDosPc:
         self.log = open(os.path.join(folder, "qemu.log"), "w")
         self.process = subprocess.Popen(arguments, cwd=folder, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.monitor = Monitor(monitor, self.process)
+        try:
+            self.monitor = Monitor(monitor, self.process)
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            self.log.close()
+            raise
         self.screens = []
 
     def screen(self):

@@ -8,6 +8,7 @@ pressed once the fill's progress line shows its figures, and no prompt of DOS's 
 screen read before the batch ends."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -161,8 +162,7 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
     def act_mid_fill(self, pc, run):
         """Once the progress line shows the fill's rate (two seconds of its own in), presses the
         key or takes the floppy out."""
-        name = run.command.split()[1].replace("\\", "\\\\")
-        line = progress_line(name + r"\.adf")
+        line = progress_line(re.escape(run.command.split()[1] + ".adf"))
 
         def filling(screen):
             found = screen.rows[4] if len(screen.rows) > 4 else ""
