@@ -5,12 +5,13 @@ on DOS), the last line of the tool's text (the report, the usage line or why the
 be made) and the drive file left, with its size, or none. The tests of each system run every row
 that applies to it: test_posix_tool.py (the line typed to a shell), test_win32_tool.py (the
 command line that the C runtime splits, on a console and without one) and test_dos_tool.py (the
-tail, as typed, in DOSBox and in DOSBox-X).
+tail, as typed, in DOSBox and in DOSBox-X; test_freedos_tool.py, on FreeDOS in QEMU).
 
 Where a system gives another outcome by design, the row says so, and why, under that system's
-name: "posix", "win32" or "dos"; where one of the DOS engines differs from the other, under its
-name, "DOSBox" or "DOSBox-X", and where mkdrive.exe differs without a console, under
-WIN32_WITHOUT_A_CONSOLE. A failure's reason is each system's own words for the error.
+name: "posix", "win32" or "dos"; where one of the DOS engines differs from the others, under its
+name, "DOSBox", "DOSBox-X" or "FreeDOS" (a real DOS kernel, in QEMU), and where mkdrive.exe
+differs without a console, under WIN32_WITHOUT_A_CONSOLE. A failure's reason is each system's own
+words for the error.
 On DOS, file names are kept in capitals: there the names of the files left are compared so."""
 
 from dataclasses import dataclass, field
@@ -159,10 +160,12 @@ CASES = [
          differs={"dos": Differs(not_made("nodir\\x.adf", dos="Path not found"),
                                  "DOSBox and DOSBox-X take only a backslash between folders",
                                  line="nodir\\x 1")}),
-    # DOS refuses to create a file over a folder with code 2, "File not found".
+    # DOSBox and DOSBox-X refuse to create a file over a folder with code 2, "File not found".
     Case("a_name_that_is_a_folder", "d 1",
          not_made("d.adf", posix="Is a directory", win32="Access denied", dos="File not found"),
-         folder="d.adf"),
+         folder="d.adf",
+         differs={"FreeDOS": Differs(not_made("d.adf", dos="Access denied"),
+                                     "FreeDOS refuses it with code 5, \"Access denied\"")}),
     # Windows' code for it is above 255: its words are the whole code's.
     Case("a_name_that_links_to_itself", "loop 1",
          not_made("loop.adf", posix="Too many levels of symbolic links",

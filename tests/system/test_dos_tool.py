@@ -3,6 +3,7 @@ with the same command, the same screen compared cell for cell, the same files co
 for byte and the same ERRORLEVEL, all read back from files that the DOS session leaves on the
 host. Where an engine's own behaviour differs, the case holds each engine's answer and why."""
 
+import hashlib
 import os
 import platform
 import re
@@ -89,8 +90,8 @@ serial4=disabled
     def missing(cls):
         return None if cls.program else "dosbox is not installed (Debian's dosbox)"
 
-    def run(self, session, drive, lines):
-        return self.run_lines(session, [f"mount c {drive}", "c:", *lines])
+    def run(self, session, drive, lines, floppy=None):
+        return self.run_lines(session, [f"mount c {drive}", "c:", *floppy_lines(floppy), *lines])
 
     def run_lines(self, session, lines):
         """Runs the lines as the autoexec, in the session's folder; gives DOSBox's exit code,
@@ -108,6 +109,11 @@ serial4=disabled
 
 
 DOSBOX = DosBox.program
+
+
+def floppy_lines(floppy):
+    """What makes the floppy image, which lies on C:, drive A: of DOSBox and DOSBox-X."""
+    return [f"imgmount a {os.path.basename(floppy)} -t floppy"] if floppy else []
 
 
 def run_dosbox(folder, lines):
@@ -146,7 +152,8 @@ class DosBoxX:
     # the session is run again, a few times at most, and says so.
     ATTEMPTS = 3
 
-    def run(self, session, drive, lines):
+    def run(self, session, drive, lines, floppy=None):
+        lines = [*floppy_lines(floppy), *lines]
         for _ in range(self.ATTEMPTS):
             code = self.run_once(session, drive, lines)
             if code != 3:
@@ -198,16 +205,30 @@ class Case:
     # Files made on the host and DOS commands run before the command.
     setup_files: dict = field(default_factory=dict)
     before: list = field(default_factory=list)
-    # A 360 KiB floppy image as A:, and the files that it holds afterwards.
+    # A 360 KiB floppy image as A: (B: where A: holds the engine's DOS), and the files that it
+    # holds afterwards.
     floppy: bool = False
     floppy_files: list = field(default_factory=list)
     # Where an engine's own behaviour differs: engine name -> what differs, with the reason.
     engines: dict = field(default_factory=dict)
 
 
+def described(files):
+    """Files as a failure's message can show them: a long file by its size and its digest (a
+    message that set out MiBs of bytes would take minutes to make)."""
+    def described_one(contents):
+        if isinstance(contents, bytes) and len(contents) > 100:
+            return f"{len(contents)} bytes, SHA-256 {hashlib.sha256(contents).hexdigest()}"
+        return contents
+    return {name: described_one(contents) for name, contents in files.items()}
+
+
 def whole_screen(last_line):
     return BANNER + [last_line] + [""] * 20
 
+
+# The DOS engines that the table's rows may name: these two, and FreeDOS (test_freedos_tool.py).
+ENGINES = ("DOSBox", "DOSBox-X", "FreeDOS")
 
 FILL = b"".join(b"line%d\r\n" % i for i in range(30))
 
@@ -225,8 +246,7 @@ def from_table(row):
                 "rows": whole_screen(outcome.last),
                 "cursor": (0, 4 + lines_shown(outcome.last)), "files": files}
 
-    engines = {engine.name: expected(engine.name) for engine in (DosBox, DosBoxX)
-               if engine.name in row.differs}
+    engines = {engine: expected(engine) for engine in ENGINES if engine in row.differs}
     return Case("case_" + row.name, **expected(), engines=engines,
                 before=["md " + row.folder.upper()] if row.folder else [])
 
@@ -242,11 +262,17 @@ CASES = [from_table(row) for row in cases_on("dos")] + [
     # A Ctrl-Break pressed before the run leaves the BIOS's flag set: it is not this run's.
     Case("a_ctrl_break_from_before_the_run_stops_nothing", "MKDRIVE.COM WORK 1", 0,
          whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)},
-         before=["BREAKFLG.COM"]),
+         before=["BREAKFLG.COM"],
+         # With BREAK ON, FreeDOS's kernel takes the flag for a Ctrl-Break at its next call, and
+         # the shell asks about the batch before the run: with BREAK OFF it stays to the run.
+         engines={"FreeDOS": {"before": ["BREAK OFF", "BREAKFLG.COM"]}}),
     # The fill goes on for a while before the disk is full: nothing of the progress line may
     # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
-         whole_screen(failure("A:\\FULL.adf", "Disk full")), floppy=True),
+         whole_screen(failure("A:\\FULL.adf", "Disk full")), floppy=True,
+         # FreeDOS boots from A:, and so has the floppy as B:.
+         engines={"FreeDOS": {"command": "MKDRIVE.COM B:\\FULL 1",
+                              "rows": whole_screen(failure("B:\\FULL.adf", "Disk full"))}}),
 ]
 
 
@@ -270,8 +296,8 @@ class DosSession:
         for program in PROGRAMS:
             shutil.copy(os.path.join(DOS_DIR, program), self.drive)
 
-    def run_session(self, lines):
-        code = self.engine.run(self.dir, self.drive, ["@echo off", *lines])
+    def run_session(self, lines, floppy=None):
+        code = self.engine.run(self.dir, self.drive, ["@echo off", *lines], floppy=floppy)
         self.assertNotEqual(code, 124, f"{self.engine.name} still ran after "
                                        f"{SESSION_SECONDS} s")
         self.assertEqual(code, 0, f"{self.engine.name} failed: {self.engine.errors}")
@@ -283,10 +309,10 @@ class DosSession:
         os.remove(path)
         return contents
 
-    def run_dos(self, command, before=()):
+    def run_dos(self, command, before=(), floppy=None):
         """Runs command after the lines before, then saves the screen and the ERRORLEVEL; gives
         the screen and the level."""
-        self.run_session([*before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM"])
+        self.run_session([*before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM"], floppy=floppy)
         return DosScreen(self.take("SCREEN.BIN")), self.errorlevel()
 
     def errorlevel(self):
@@ -312,18 +338,18 @@ class DosSession:
         for name, contents in case.setup_files.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(contents)
-        before = ["CLEAR.COM", *case.before]
+        before = ["CLEAR.COM", *expected["before"]]
+        floppy = None
         if case.floppy:
             floppy = os.path.join(self.drive, FLOPPY)
             subprocess.run(["mformat", "-C", "-i", floppy, "-f", "360", "::"], check=True,
                            capture_output=True)
-            before.insert(0, f"imgmount a {FLOPPY} -t floppy")
-        screen, level = self.run_dos(expected["command"], before=before)
+        screen, level = self.run_dos(expected["command"], before=before, floppy=floppy)
         self.assertEqual(screen.rows, expected["rows"])
         self.assertEqual(set(screen.attributes), {7})
         self.assertEqual(screen.cursor, expected["cursor"])
         self.assertEqual(level, expected["level"])
-        self.assertEqual(self.files(), expected["files"])
+        self.assertEqual(described(self.files()), described(expected["files"]))
         if case.floppy:
             listing = subprocess.run(["mdir", "-b", "-i", floppy, "::"], capture_output=True,
                                      text=True).stdout.split()
