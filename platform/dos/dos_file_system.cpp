@@ -65,7 +65,8 @@ bool is_device(std::uint16_t handle) {
 }  // namespace
 
 DosFileSystem::DosFileSystem() {
-  dos(0x2524, 0, 0, dos_critical_error);  // the vector of interrupt 24h set to DS:DX
+  std::uint16_t ax = 0x2524;  // set the vector of interrupt 24h to DS:DX
+  asm volatile("int $0x21" : "+a"(ax) : "d"(dos_critical_error) : "memory");
 }
 
 CreateAnswer DosFileSystem::create(const char* name) {
@@ -90,7 +91,16 @@ WriteAnswer DosFileSystem::write(FileHandle handle, const char* bytes, std::uint
 }
 
 SystemError DosFileSystem::close(FileHandle handle) {
-  return error_of(dos(0x3E00, handle, 0, nullptr));
+  const SystemError error = error_of(dos(0x3E00, handle, 0, nullptr));
+  if (error != 0) {
+    // DOS could not write what the file left in its buffers (its disk gone): they are written
+    // out now (a disk reset), while this handler fails what cannot be, so that DOS does not try
+    // again as the program ends, with the prompt of the shell's own handler.
+    std::uint16_t ax = 0x0D00;
+    asm volatile("int $0x21" : "+a"(ax) : : "cc", "memory");
+    dos_critical_cause = 0;
+  }
+  return error;
 }
 
 SystemError DosFileSystem::remove(const char* name) {

@@ -3,13 +3,30 @@
 #include <cstdint>
 
 // The handler of interrupt 23h: notes the key and returns with IRET, which lets DOS go on with
-// the call it was in. It runs on DOS's registers: the note is reached through CS, the program's
-// one segment.
+// the call it was in. DOS has just shown "^C" and a line end at the cursor, where the program
+// keeps its progress line: on the bottom row that line end scrolled the screen, which the
+// handler takes back (scrolling down one row) once the cursor stands on the row that the
+// program set it to, so that every row of the program's is where the program has it. It runs
+// on DOS's registers: its notes are reached through CS, the program's one segment, and the
+// video BIOS may lose BP, SI and DI.
 asm(R"(
     .section .text.dos_break, "ax"
     .globl dos_break
 dos_break:
     movb $1, %cs:dos_break_seen
+    pushaw
+    movb $3, %ah
+    xorb %bh, %bh
+    int $0x10
+    cmpb %cs:bios_cursor_row, %dh
+    jne 1f
+    movw $0x0701, %ax
+    movb $7, %bh
+    xorw %cx, %cx
+    movw $0x184F, %dx
+    int $0x10
+1:
+    popaw
     iretw
     .section .bss.dos_break_seen, "aw", @nobits
     .globl dos_break_seen

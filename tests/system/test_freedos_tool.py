@@ -98,6 +98,12 @@ RUNS = [
     Run("ctrl_c_with_break_off", "MKDRIVE.COM WORK 3", 0,
         whole_screen(report("WORK.adf", "3")), during=CTRL_C, before=["BREAK OFF"],
         files={"WORK.ADF": drive_bytes(3)}, shell_asks=True),
+    # DOS shows "^C" and a line end where the progress line stands: on the bottom row that
+    # scrolls the screen, which the tool takes back, so that its rows stay where they were.
+    Run("ctrl_c_on_the_bottom_row", WORK_FILL, 130,
+        ["line%d" % n for n in range(11, 30)] + BANNER + [failure("WORK.adf", "Interrupt"), ""],
+        cursor=(0, 24), during=CTRL_C,
+        before=["BREAK ON", *("ECHO line%d" % n for n in range(30))]),
     Run("a_write_protected_floppy", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "Write protect error")),
         b_drive=freedos.WRITE_PROTECTED, b_files=[]),
@@ -164,14 +170,18 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
         key or takes the floppy out."""
         line = progress_line(re.escape(run.command.split()[1] + ".adf"))
 
+        def progress(screen):
+            """The row below the banner, wherever the banner stands."""
+            rows = screen.rows
+            at = next((i for i in range(len(rows) - 2) if rows[i:i + 2] == BANNER[2:]), None)
+            return rows[at + 2] if at is not None else ""
+
         def filling(screen):
-            found = screen.rows[4] if len(screen.rows) > 4 else ""
-            return (screen.rows[2:4] == BANNER[2:] and
-                    line.fullmatch(found) and line.fullmatch(found)["rate"]) or \
-                screen.ended() or screen.dos_prompt()
+            found = line.fullmatch(progress(screen))
+            return (found and found["rate"]) or screen.ended() or screen.dos_prompt()
         shown = pc.wait_for(filling)
         self.assertIsNotNone(shown, "no progress line came:\n" + str(pc.screens[-1]))
-        self.assertIsNotNone(line.fullmatch(shown.rows[4]), "the fill ended before it was "
+        self.assertIsNotNone(line.fullmatch(progress(shown)), "the fill ended before it was "
                              "stopped:\n" + str(shown))
         if run.during == EJECT:
             pc.eject_b()
