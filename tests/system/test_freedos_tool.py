@@ -166,8 +166,9 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
             self.assertEqual(listing, run.b_files)
 
     def act_mid_fill(self, pc, run):
-        """Once the progress line shows the fill's rate (two seconds of its own in), presses the
-        key or takes the floppy out."""
+        """Presses the key once the progress line shows the fill's rate (two seconds of its own
+        in); takes the floppy out once the fill has written to it: the floppy, whose writes take
+        the PC no time of its own, may be filled before the rate shows."""
         line = progress_line(re.escape(run.command.split()[1] + ".adf"))
 
         def progress(screen):
@@ -178,7 +179,9 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
 
         def filling(screen):
             found = line.fullmatch(progress(screen))
-            return (found and found["rate"]) or screen.ended() or screen.dos_prompt()
+            underway = found and (int(found["percent"]) > 0 if run.during == EJECT else
+                                  found["rate"])
+            return underway or screen.ended() or screen.dos_prompt()
         shown = pc.wait_for(filling)
         self.assertIsNotNone(shown, "no progress line came:\n" + str(pc.screens[-1]))
         self.assertIsNotNone(line.fullmatch(progress(shown)), "the fill ended before it was "
