@@ -107,8 +107,9 @@ RUNS = [
     Run("a_write_protected_floppy", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "Write protect error")),
         b_drive=freedos.WRITE_PROTECTED, b_files=[]),
-    Run("no_floppy_in_the_drive", B_FILL, 1, whole_screen(failure("B:\\WORK.adf", "General failure")),
-        b_drive=freedos.EMPTY),
+    # FreeDOS takes QEMU's drive without a disk for a general failure.
+    Run("no_floppy_in_the_drive", B_FILL, 1,
+        whole_screen(failure("B:\\WORK.adf", "General failure")), b_drive=freedos.EMPTY),
     Run("the_floppy_taken_out_mid_fill", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "General failure")), during=EJECT,
         b_drive=freedos.WRITABLE),
