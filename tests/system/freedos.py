@@ -190,7 +190,12 @@ class FreeDosPc:
         self.cursor = os.path.join(folder, "cursor.bin")
         make_hard_disk(self.disk, drive)
         make_boot_floppy(self.boot, ["@echo off", "C:", *lines, "echo " + END])
-        arguments = [QEMU, "-display", "none", "-accel", "tcg", "-m", "16", "-nodefaults",
+        # The PC's clock counts the instructions run (32 ns each), not the host's time: a host
+        # under load slows the PC down as a whole, and no wait of the BIOS or the kernel runs out
+        # early (on the host's clock, sessions under load now and then stalled for good at the
+        # kernel's first look at the disks).
+        arguments = [QEMU, "-display", "none", "-accel", "tcg", "-icount", "shift=5,sleep=off",
+                     "-m", "16", "-nodefaults",
                      "-vga", "std", "-boot", "a", "-no-reboot",
                      "-drive", f"file={self.boot},format=raw,if=floppy,index=0",
                      "-drive", f"file={self.disk},format=raw,if=ide,index=0"]

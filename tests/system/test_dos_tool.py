@@ -217,6 +217,8 @@ def described(files):
     """Files as a failure's message can show them: a long file by its size and its digest (a
     message that set out MiBs of bytes would take minutes to make)."""
     def described_one(contents):
+        if isinstance(contents, dict):
+            return described(contents)
         if isinstance(contents, bytes) and len(contents) > 100:
             return f"{len(contents)} bytes, SHA-256 {hashlib.sha256(contents).hexdigest()}"
         return contents
@@ -238,7 +240,7 @@ def from_table(row):
     behind one blank, and the names of the files left are in capitals."""
     def expected(engine=None):
         line, outcome = row.on("dos", engine)
-        files = {row.folder.upper(): []} if row.folder else {}
+        files = {row.folder.upper(): {}} if row.folder else {}
         if outcome.made:
             name, mebibytes = outcome.made
             files[name.upper()] = drive_bytes(mebibytes)
@@ -259,6 +261,10 @@ CASES = [from_table(row) for row in cases_on("dos")] + [
     Case("a_name_cut_by_dos_leaves_the_file_of_the_cut_name", "MKDRIVE.COM LONGNAME99 1", 1,
          whole_screen(failure("LONGNAME99.adf", "Name too long for DOS")),
          setup_files={"LONGNAME.ADF": b"KEEP"}, files={"LONGNAME.ADF": b"KEEP"}),
+    # and a folder's name cut to LONGDIRE would lead to that folder's X.ADF.
+    Case("a_cut_folder_leaves_its_file", "MKDRIVE.COM LONGDIRECTORY\\X 1", 1,
+         whole_screen(failure("LONGDIRECTORY\\X.adf", "Name too long for DOS")),
+         setup_files={"LONGDIRE/X.ADF": b"KEEP"}, files={"LONGDIRE": {"X.ADF": b"KEEP"}}),
     # A Ctrl-Break pressed before the run leaves the BIOS's flag set: it is not this run's.
     Case("a_ctrl_break_from_before_the_run_stops_nothing", "MKDRIVE.COM WORK 1", 0,
          whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)},
@@ -320,14 +326,16 @@ class DosSession:
         found = os.path.exists(os.path.join(self.drive, "EL.TXT"))
         return self.take("EL.TXT").count(b"X") if found else 0
 
-    def files(self):
-        """The files of drive C: beside the programs: bytes for a file, a list of names for a
-        folder."""
+    def files(self, folder=None):
+        """The files of drive C: beside the programs (or of a folder of it): bytes for a file,
+        the same for its files for a folder."""
         found = {}
-        for name in sorted(set(os.listdir(self.drive)) - set(PROGRAMS) - {FLOPPY}):
-            path = os.path.join(self.drive, name)
+        names = os.listdir(folder) if folder else set(os.listdir(self.drive)) - set(PROGRAMS) - {
+            FLOPPY}
+        for name in sorted(names):
+            path = os.path.join(folder or self.drive, name)
             if os.path.isdir(path):
-                found[name] = sorted(os.listdir(path))
+                found[name] = self.files(path)
             else:
                 with open(path, "rb") as f:
                     found[name] = f.read()
@@ -336,6 +344,7 @@ class DosSession:
     def check(self, case):
         expected = {**case.__dict__, **case.engines.get(self.engine.name, {})}
         for name, contents in case.setup_files.items():
+            os.makedirs(os.path.dirname(os.path.join(self.drive, name)), exist_ok=True)
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(contents)
         before = ["CLEAR.COM", *expected["before"]]

@@ -107,8 +107,9 @@ RUNS = [
     Run("a_write_protected_floppy", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "Write protect error")),
         b_drive=freedos.WRITE_PROTECTED, b_files=[]),
-    Run("no_floppy_in_the_drive", B_FILL, 1, whole_screen(failure("B:\\WORK.adf", "General failure")),
-        b_drive=freedos.EMPTY),
+    # FreeDOS takes QEMU's drive without a disk for a general failure.
+    Run("no_floppy_in_the_drive", B_FILL, 1,
+        whole_screen(failure("B:\\WORK.adf", "General failure")), b_drive=freedos.EMPTY),
     Run("the_floppy_taken_out_mid_fill", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "General failure")), during=EJECT,
         b_drive=freedos.WRITABLE),
@@ -166,8 +167,9 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
             self.assertEqual(listing, run.b_files)
 
     def act_mid_fill(self, pc, run):
-        """Once the progress line shows the fill's rate (two seconds of its own in), presses the
-        key or takes the floppy out."""
+        """Presses the key once the progress line shows the fill's rate (two seconds of its own
+        in); takes the floppy out once the fill has written to it: the floppy, whose writes take
+        the PC no time of its own, may be filled before the rate shows."""
         line = progress_line(re.escape(run.command.split()[1] + ".adf"))
 
         def progress(screen):
@@ -178,7 +180,9 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
 
         def filling(screen):
             found = line.fullmatch(progress(screen))
-            return (found and found["rate"]) or screen.ended() or screen.dos_prompt()
+            underway = found and (int(found["percent"]) > 0 if run.during == EJECT else
+                                  found["rate"])
+            return underway or screen.ended() or screen.dos_prompt()
         shown = pc.wait_for(filling)
         self.assertIsNotNone(shown, "no progress line came:\n" + str(pc.screens[-1]))
         self.assertIsNotNone(line.fullmatch(progress(shown)), "the fill ended before it was "
