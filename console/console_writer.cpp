@@ -18,6 +18,11 @@ void ConsoleWriter::start_cursor() {
 
 void ConsoleWriter::show_text(std::string_view text) {
   follow_resize();
+  // A text begins where the writer's cursor is, whatever wrote to the screen since the last one
+  // (DOS, another program) and left the screen's cursor elsewhere.
+  if (!text.empty()) {
+    screen_.set_cursor(cursor());
+  }
   for (char c : text) {
     if (c == '\0') {
       break;

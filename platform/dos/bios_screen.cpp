@@ -2,6 +2,18 @@
 
 #include "platform/dos/video_bios.h"
 
+// The row that the cursor was last set to, for the Ctrl-C handler (dos_interruption.cpp).
+asm(R"(
+    .section .bss.bios_cursor_row, "aw", @nobits
+    .globl bios_cursor_row
+bios_cursor_row:
+    .skip 1
+)");
+
+extern "C" {
+extern std::uint8_t bios_cursor_row;
+}
+
 namespace mkdrive {
 namespace {
 
@@ -16,6 +28,7 @@ CursorPosition BiosScreen::read_cursor() {
 }
 
 void BiosScreen::set_cursor(CursorPosition position) {
+  bios_cursor_row = static_cast<std::uint8_t>(position.row);
   video_bios(0x0200, kPage0, 0, static_cast<std::uint16_t>(position.row << 8 | position.column));
 }
 

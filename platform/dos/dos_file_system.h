@@ -5,9 +5,12 @@
 
 namespace mkdrive {
 
-// Files through the DOS calls of interrupt 21h.
+// Files through the DOS calls of interrupt 21h. Critical errors are failed by a handler of the
+// program's own, from the making of this on (DOS puts back its own at the end), and the line
+// names their cause.
 class DosFileSystem final : public FileSystem {
  public:
+  DosFileSystem();
   CreateAnswer create(const char* name) override;
   WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count,
                     std::uint16_t times) override;

@@ -6,7 +6,7 @@
 namespace mkdrive {
 namespace {
 
-// What the four calls are documented to give back: each entry is its code as one byte, then
+// What the file calls are documented to give back: each entry is its code as one byte, then
 // the text and its zero byte; the code 0 ends the table. One string, so that the program holds
 // no pointers for it.
 constexpr char kMessages[] =
@@ -22,8 +22,32 @@ constexpr char kMessages[] =
     "Invalid handle\0"
     "\x20"
     "Sharing violation\0"
-    "\x53"
-    "Fail on INT 24\0";
+    // A critical error's cause, as DOS names it, which the program's handler of critical errors
+    // gives in place of the call's own "Fail on INT 24" (53h).
+    "\x13"
+    "Write protect error\0"
+    "\x15"
+    "Not ready\0"
+    "\x17"
+    "Data error\0"
+    "\x19"
+    "Seek error\0"
+    "\x1A"
+    "Invalid media type\0"
+    "\x1B"
+    "Sector not found\0"
+    "\x1D"
+    "Write fault error\0"
+    "\x1E"
+    "Read fault error\0"
+    "\x1F"
+    "General failure\0"
+    "\x22"
+    "Invalid disk change\0"
+    "\xF0"
+    "Name too long for DOS\0"
+    "\xF1"
+    "Is a device\0";
 
 constexpr std::string_view kUnknown = "DOS error ";
 

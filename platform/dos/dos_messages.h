@@ -5,6 +5,11 @@
 
 namespace mkdrive {
 
+// The DOS body's own codes, beside DOS's: a name that DOS would cut, and a device opened where a
+// file was to be made.
+inline constexpr SystemError kNameTooLongForDos = 0xF0;
+inline constexpr SystemError kNotAFile = 0xF1;
+
 // Where "DOS error N" is written.
 using UnknownDosError = TextField;
 

@@ -5,6 +5,7 @@
 #include "platform/dos/bios_screen.h"
 #include "platform/dos/bios_tick_clock.h"
 #include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_interruption.h"
 #include "platform/dos/video_bios.h"
 
 namespace {
@@ -17,13 +18,6 @@ std::string_view command_tail() {
   asm("" : "+r"(psp));
   return {reinterpret_cast<const char*>(psp + 0x81), psp[0x80]};
 }
-
-// DOS does not stop a program that reads no keys.
-class NoInterruption final : public mkdrive::Interruption {
- public:
-  bool requested() override { return false; }
-  const char* describe() override { return ""; }
-};
 
 // The only question DOS users ask: "MKDRIVE /?".
 constexpr std::string_view kHelpTail(" /?", 3);
@@ -53,8 +47,9 @@ extern "C" [[gnu::used]] int dos_main() {
   if (tail == kHelpTail) {
     return show_help();
   }
+  mkdrive::DosInterruption interruption;
   mkdrive::DosFileSystem files;
-  NoInterruption never;
   mkdrive::BiosTickClock clock;
-  return mkdrive::run_mkdrive(tail, screen, files, never, clock);
+  const int exit_code = mkdrive::run_mkdrive(tail, screen, files, interruption, clock);
+  return interruption.requested() ? mkdrive::DosInterruption::kExitInterrupted : exit_code;
 }

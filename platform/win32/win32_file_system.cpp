@@ -44,6 +44,13 @@ CreateAnswer Win32FileSystem::create(const char* name) {
   if (file == INVALID_HANDLE_VALUE) {
     return {0, last_error()};
   }
+  // Windows keeps its devices' names (NUL, CON, COM1, ...) in every folder, whatever follows
+  // the dot: what opened is then a character device, no file, and nothing is written to it. A
+  // pipe is written as on Linux, where the name leads.
+  if (GetFileType(file) == FILE_TYPE_CHAR) {
+    CloseHandle(file);
+    return {0, kNotAFile};
+  }
   let_go();
   const HANDLE process = GetCurrentProcess();
   if (!DuplicateHandle(process, file, process, &kept_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -89,6 +96,9 @@ SystemError Win32FileSystem::remove(const char*) {
 }
 
 const char* Win32FileSystem::describe(SystemError error) {
+  if (error == kNotAFile) {
+    return "Is a device";
+  }
   const auto code = static_cast<DWORD>(error);
   wchar_t text[sizeof message_];
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -29,6 +29,9 @@ class Win32FileSystem final : public FileSystem {
   // A run opens one file: the channel's handle names it, and the system's handle, which does
   // not fit the channel's 16 bits, is kept here.
   static constexpr FileHandle kTheFile = 1;
+  // The code of create's own refusal of a device, in the range that Windows leaves to programs
+  // (bit 29 set): no system error has it.
+  static constexpr SystemError kNotAFile = SystemError{1} << 29;
   HANDLE file_ = nullptr;
   // A second handle to the file that create made, open until remove or the end of the run.
   HANDLE kept_ = nullptr;

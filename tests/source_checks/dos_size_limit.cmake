@@ -1,9 +1,9 @@
 # cmake -DLIMIT=BYTES -DCHECK=check_size.cmake -DSCRATCH=FOLDER -P dos_size_limit.cmake
 #
 # Holds the build to MKDRIVE.COM's limit: the limit that the build gives the size check is at
-# most 3,328 bytes, and the check fails a program one byte past it, removing it so that the next
+# most 3,584 bytes, and the check fails a program one byte past it, removing it so that the next
 # build tries again, while it lets one of exactly that size through.
-set(most 3328)
+set(most 3584)
 if(NOT LIMIT MATCHES "^[0-9]+$")
   message(FATAL_ERROR "the build gave MKDRIVE.COM no limit (\"${LIMIT}\")")
 endif()

@@ -5,11 +5,13 @@ on DOS), the last line of the tool's text (the report, the usage line or why the
 be made) and the drive file left, with its size, or none. The tests of each system run every row
 that applies to it: test_posix_tool.py (the line typed to a shell), test_win32_tool.py (the
 command line that the C runtime splits, on a console and without one) and test_dos_tool.py (the
-tail, as typed, in DOSBox and in DOSBox-X).
+tail, as typed, in DOSBox and in DOSBox-X; test_freedos_tool.py, on FreeDOS in QEMU).
 
 Where a system gives another outcome by design, the row says so, and why, under that system's
-name: "posix", "win32" or "dos"; where one of the DOS engines differs from the other, under its
-name, "DOSBox" or "DOSBox-X". A failure's reason is each system's own words for the error.
+name: "posix", "win32" or "dos"; where one of the DOS engines differs from the others, under its
+name, "DOSBox", "DOSBox-X" or "FreeDOS" (a real DOS kernel, in QEMU), and where mkdrive.exe
+differs without a console, under WIN32_WITHOUT_A_CONSOLE. A failure's reason is each system's own
+words for the error.
 On DOS, file names are kept in capitals: there the names of the files left are compared so."""
 
 from dataclasses import dataclass, field
@@ -51,8 +53,9 @@ class Case:
     not_on: dict = field(default_factory=dict)
 
     def on(self, system, engine=None):
-        """The line typed on the system and the outcome there, the last line in its words; for
-        DOS, in the engine given, where that differs from DOS itself."""
+        """The line typed on the system and the outcome there, the last line in its words; in
+        the engine given (a DOS engine, or mkdrive.exe without a console), where that differs
+        from the system itself."""
         differs = self.differs.get(engine) or self.differs.get(system)
         line = differs.line if differs and differs.line is not None else self.line
         outcome = differs.outcome if differs else self.outcome
@@ -71,6 +74,24 @@ def usage():
 def not_made(file_name, **reasons):
     """A failure, with each system's words for its reason."""
     return Outcome(1, {system: failure(file_name, reason) for system, reason in reasons.items()})
+
+
+# DOS cuts each part of a path to eight characters and its extension to three, and so would
+# open another file than the one typed: the tool refuses such a name.
+CUT_BY_DOS = "DOS would cut the name to eight characters, and so make another file"
+TOO_LONG_FOR_DOS = "Name too long for DOS"
+# DOS and Windows keep their devices' names in every folder, whatever follows the dot; on Linux
+# a name leads where it leads.
+A_DEVICE = "the name is a device's on DOS and Windows, where it is no file"
+
+
+# mkdrive.exe run without a console, where a row differs by that.
+WIN32_WITHOUT_A_CONSOLE = "win32 without a console"
+
+
+def a_device(file_name):
+    return {system: Differs(not_made(file_name, **{system: "Is a device"}), A_DEVICE)
+            for system in ("win32", "dos")}
 
 
 # DOS hands the program its command tail as typed: blanks count there.
@@ -99,6 +120,20 @@ CASES = [
     Case("a_size_of_abc", "disk abc", usage()),
     # The size text is shown as typed.
     Case("a_size_of_007", "disk 007", made("disk.adf", "007", 7)),
+    Case("a_name_of_eight_characters", "eightchr 1", made("eightchr.adf", "1", 1)),
+    Case("a_name_of_nine_characters", "longname9 1", made("longname9.adf", "1", 1),
+         differs={"dos": Differs(not_made("longname9.adf", dos=TOO_LONG_FOR_DOS), CUT_BY_DOS)}),
+    Case("a_folder_of_nine_characters", "longdirec/x 1",
+         not_made("longdirec/x.adf", posix="No such file or directory", win32="Path not found"),
+         differs={"dos": Differs(not_made("longdirec\\x.adf", dos=TOO_LONG_FOR_DOS), CUT_BY_DOS,
+                                 line="longdirec\\x 1")}),
+    Case("an_extension_of_four_characters", "d.exte 1", made("d.exte.adf", "1", 1),
+         differs={"dos": Differs(not_made("d.exte.adf", dos=TOO_LONG_FOR_DOS), CUT_BY_DOS)}),
+    Case("the_null_device", "nul 1", made("nul.adf", "1", 1), differs=a_device("nul.adf")),
+    Case("the_console", "con 1", made("con.adf", "1", 1),
+         differs={**a_device("con.adf"), WIN32_WITHOUT_A_CONSOLE: Differs(
+             not_made("con.adf", win32="Invalid handle"),
+             "Windows opens no console for a program that has none")}),
     Case("a_name_with_its_own_extension", "disk.hdf 1", made("disk.hdf.adf", "1", 1),
          differs={"dos": Differs(not_made("disk.hdf.adf", dos="File not found"),
                                  "a DOS file name has one dot at most")}),
@@ -106,17 +141,12 @@ CASES = [
          not_on={"dos": "DOS hands over quotes as typed: no empty name can be typed there"}),
     # 30 + 50 characters: the report line is cut after the file's name.
     Case("a_report_of_80_characters", "n" * 46 + " 1", made("n" * 46 + ".adf", "1", 1),
-         differs={"dos": Differs(Outcome(0, report("n" * 46 + ".adf", "1"), ("NNNNNNNN.ADF", 1)),
-                                 "DOS keeps eight characters of a name and three of its "
-                                 "extension")}),
+         differs={"dos": Differs(not_made("n" * 46 + ".adf", dos=TOO_LONG_FOR_DOS),
+                                 CUT_BY_DOS)}),
     # The longest name whose ".adf" fits in 80 characters.
     Case("a_name_of_76_characters", "a" * 76 + " 1", made("a" * 76 + ".adf", "1", 1),
-         differs={"DOSBox": Differs(not_made("a" * 76 + ".adf", dos="File not found"),
-                                    "DOSBox refuses a file name of 80 characters as not found"),
-                  "DOSBox-X": Differs(Outcome(0, report("a" * 76 + ".adf", "1"),
-                                              ("AAAAAAAA.ADF", 1)),
-                                      "DOSBox-X cuts the name to eight characters and the "
-                                      "extension to three")}),
+         differs={"dos": Differs(not_made("a" * 76 + ".adf", dos=TOO_LONG_FOR_DOS),
+                                 CUT_BY_DOS)}),
     # Never a file other than the one typed: 77 letters would lose the "f" of ".adf", and a
     # command line past 80 characters would lose the end of the size.
     Case("a_name_that_would_lose_its_extension", "a" * 77 + " 1", usage()),
@@ -130,10 +160,12 @@ CASES = [
          differs={"dos": Differs(not_made("nodir\\x.adf", dos="Path not found"),
                                  "DOSBox and DOSBox-X take only a backslash between folders",
                                  line="nodir\\x 1")}),
-    # DOS refuses to create a file over a folder with code 2, "File not found".
+    # DOSBox and DOSBox-X refuse to create a file over a folder with code 2, "File not found".
     Case("a_name_that_is_a_folder", "d 1",
          not_made("d.adf", posix="Is a directory", win32="Access denied", dos="File not found"),
-         folder="d.adf"),
+         folder="d.adf",
+         differs={"FreeDOS": Differs(not_made("d.adf", dos="Access denied"),
+                                     "FreeDOS refuses it with code 5, \"Access denied\"")}),
     # Windows' code for it is above 255: its words are the whole code's.
     Case("a_name_that_links_to_itself", "loop 1",
          not_made("loop.adf", posix="Too many levels of symbolic links",
@@ -173,11 +205,12 @@ def lines_shown(text):
     return 2 if len(text) >= 80 else 1
 
 
-def add_case_tests(cls, system, check):
+def add_case_tests(cls, system, check, where=None):
     """Gives the class a test_case_NAME for every row that applies to the system, each calling
-    check(test, case name, line, outcome, folder, link)."""
+    check(test, case name, line, outcome, folder, link); where names the way the system runs
+    there, for the rows that differ by it."""
     for case in cases_on(system):
-        line, outcome = case.on(system)
+        line, outcome = case.on(system, where)
         setattr(cls, "test_case_" + case.name,
                 lambda self, c=case, typed=line, o=outcome: check(self, c.name, typed, o, c.folder,
                                                                  c.link))

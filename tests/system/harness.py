@@ -205,3 +205,65 @@ class PacedReader:
             readings = [r for r in self.readings if r[0] >= since]
         (first, at_first), (last, at_last) = readings[0], readings[-1]
         return (at_last - at_first) / (last - first)
+
+
+class _KeptResult(unittest.TestResult):
+    """What a test gave, kept in order to be given again to the runner's own result."""
+
+    def __init__(self):
+        super().__init__()
+        self.calls = []
+
+    def addSuccess(self, test):
+        self.calls.append(("addSuccess", ()))
+
+    def addFailure(self, test, err):
+        self.calls.append(("addFailure", (err,)))
+
+    def addError(self, test, err):
+        self.calls.append(("addError", (err,)))
+
+    def addSkip(self, test, reason):
+        self.calls.append(("addSkip", (reason,)))
+
+    def addExpectedFailure(self, test, err):
+        self.calls.append(("addExpectedFailure", (err,)))
+
+    def addUnexpectedSuccess(self, test):
+        self.calls.append(("addUnexpectedSuccess", ()))
+
+    def addSubTest(self, test, subtest, err):
+        self.calls.append(("addSubTest", (subtest, err)))
+
+
+class SideBySide:
+    """Runs every test of the class at once, WORKERS at a time, as the class is set up (each on a
+    thread of its own, set up and cleaned up as ever); each test then gives the runner what it
+    gave. For tests that each wait on a program of their own and share nothing else."""
+    WORKERS = 4
+    _outcomes = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        from concurrent.futures import ThreadPoolExecutor
+
+        def run(name):
+            kept = _KeptResult()
+            unittest.TestCase.run(cls(name), kept)
+            return kept
+        names = unittest.defaultTestLoader.getTestCaseNames(cls)
+        with ThreadPoolExecutor(cls.WORKERS) as pool:
+            cls._outcomes = dict(zip(names, pool.map(run, names)))
+
+    def run(self, result=None):
+        kept = (self._outcomes or {}).get(self._testMethodName)
+        if kept is None or result is None:
+            return super().run(result)
+        result.startTest(self)
+        try:
+            for name, arguments in kept.calls:
+                getattr(result, name)(self, *arguments)
+        finally:
+            result.stopTest(self)
+        return result

@@ -3,6 +3,7 @@ with the same command, the same screen compared cell for cell, the same files co
 for byte and the same ERRORLEVEL, all read back from files that the DOS session leaves on the
 host. Where an engine's own behaviour differs, the case holds each engine's answer and why."""
 
+import hashlib
 import os
 import platform
 import re
@@ -20,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DOS_DIR = os.path.abspath(os.environ.get("MKDRIVE_DOS_DIR", os.path.join(ROOT, "build")))
 PROGRAMS = ("MKDRIVE.COM", "SCRDUMP.COM", "CLEAR.COM", "WATCH.COM", "MIDNIGHT.COM",
-            "HOUR.COM")
+            "HOUR.COM", "BREAKFLG.COM")
 # A session that runs longer than this has hung: a 1 MiB fill takes a few seconds.
 SESSION_SECONDS = 90
 # Each line counts one level: ERRORLEVEL n holds for every level up to the program's code.
@@ -89,8 +90,8 @@ serial4=disabled
     def missing(cls):
         return None if cls.program else "dosbox is not installed (Debian's dosbox)"
 
-    def run(self, session, drive, lines):
-        return self.run_lines(session, [f"mount c {drive}", "c:", *lines])
+    def run(self, session, drive, lines, floppy=None):
+        return self.run_lines(session, [f"mount c {drive}", "c:", *floppy_lines(floppy), *lines])
 
     def run_lines(self, session, lines):
         """Runs the lines as the autoexec, in the session's folder; gives DOSBox's exit code,
@@ -108,6 +109,11 @@ serial4=disabled
 
 
 DOSBOX = DosBox.program
+
+
+def floppy_lines(floppy):
+    """What makes the floppy image, which lies on C:, drive A: of DOSBox and DOSBox-X."""
+    return [f"imgmount a {os.path.basename(floppy)} -t floppy"] if floppy else []
 
 
 def run_dosbox(folder, lines):
@@ -146,7 +152,8 @@ class DosBoxX:
     # the session is run again, a few times at most, and says so.
     ATTEMPTS = 3
 
-    def run(self, session, drive, lines):
+    def run(self, session, drive, lines, floppy=None):
+        lines = [*floppy_lines(floppy), *lines]
         for _ in range(self.ATTEMPTS):
             code = self.run_once(session, drive, lines)
             if code != 3:
@@ -198,16 +205,32 @@ class Case:
     # Files made on the host and DOS commands run before the command.
     setup_files: dict = field(default_factory=dict)
     before: list = field(default_factory=list)
-    # A 360 KiB floppy image as A:, and the files that it holds afterwards.
+    # A 360 KiB floppy image as A: (B: where A: holds the engine's DOS), and the files that it
+    # holds afterwards.
     floppy: bool = False
     floppy_files: list = field(default_factory=list)
     # Where an engine's own behaviour differs: engine name -> what differs, with the reason.
     engines: dict = field(default_factory=dict)
 
 
+def described(files):
+    """Files as a failure's message can show them: a long file by its size and its digest (a
+    message that set out MiBs of bytes would take minutes to make)."""
+    def described_one(contents):
+        if isinstance(contents, dict):
+            return described(contents)
+        if isinstance(contents, bytes) and len(contents) > 100:
+            return f"{len(contents)} bytes, SHA-256 {hashlib.sha256(contents).hexdigest()}"
+        return contents
+    return {name: described_one(contents) for name, contents in files.items()}
+
+
 def whole_screen(last_line):
     return BANNER + [last_line] + [""] * 20
 
+
+# The DOS engines that the table's rows may name: these two, and FreeDOS (test_freedos_tool.py).
+ENGINES = ("DOSBox", "DOSBox-X", "FreeDOS")
 
 FILL = b"".join(b"line%d\r\n" % i for i in range(30))
 
@@ -217,7 +240,7 @@ def from_table(row):
     behind one blank, and the names of the files left are in capitals."""
     def expected(engine=None):
         line, outcome = row.on("dos", engine)
-        files = {row.folder.upper(): []} if row.folder else {}
+        files = {row.folder.upper(): {}} if row.folder else {}
         if outcome.made:
             name, mebibytes = outcome.made
             files[name.upper()] = drive_bytes(mebibytes)
@@ -225,8 +248,7 @@ def from_table(row):
                 "rows": whole_screen(outcome.last),
                 "cursor": (0, 4 + lines_shown(outcome.last)), "files": files}
 
-    engines = {engine.name: expected(engine.name) for engine in (DosBox, DosBoxX)
-               if engine.name in row.differs}
+    engines = {engine: expected(engine) for engine in ENGINES if engine in row.differs}
     return Case("case_" + row.name, **expected(), engines=engines,
                 before=["md " + row.folder.upper()] if row.folder else [])
 
@@ -235,10 +257,28 @@ CASES = [from_table(row) for row in cases_on("dos")] + [
     Case("scrolls_every_line_from_the_bottom_row", "MKDRIVE.COM", 2,
          ["line%d" % i for i in range(11, 30)] + BANNER + [USAGE, ""], cursor=(0, 24),
          setup_files={"FILL.TXT": FILL}, files={"FILL.TXT": FILL}, before=["type FILL.TXT"]),
+    # DOS would cut the name to LONGNAME.ADF and replace that file.
+    Case("a_name_cut_by_dos_leaves_the_file_of_the_cut_name", "MKDRIVE.COM LONGNAME99 1", 1,
+         whole_screen(failure("LONGNAME99.adf", "Name too long for DOS")),
+         setup_files={"LONGNAME.ADF": b"KEEP"}, files={"LONGNAME.ADF": b"KEEP"}),
+    # and a folder's name cut to LONGDIRE would lead to that folder's X.ADF.
+    Case("a_cut_folder_leaves_its_file", "MKDRIVE.COM LONGDIRECTORY\\X 1", 1,
+         whole_screen(failure("LONGDIRECTORY\\X.adf", "Name too long for DOS")),
+         setup_files={"LONGDIRE/X.ADF": b"KEEP"}, files={"LONGDIRE": {"X.ADF": b"KEEP"}}),
+    # A Ctrl-Break pressed before the run leaves the BIOS's flag set: it is not this run's.
+    Case("a_ctrl_break_from_before_the_run_stops_nothing", "MKDRIVE.COM WORK 1", 0,
+         whole_screen(report("WORK.adf", "1")), files={"WORK.ADF": drive_bytes(1)},
+         before=["BREAKFLG.COM"],
+         # With BREAK ON, FreeDOS's kernel takes the flag for a Ctrl-Break at its next call, and
+         # the shell asks about the batch before the run: with BREAK OFF it stays to the run.
+         engines={"FreeDOS": {"before": ["BREAK OFF", "BREAKFLG.COM"]}}),
     # The fill goes on for a while before the disk is full: nothing of the progress line may
     # be left on the screen.
     Case("a_full_disk_leaves_nothing_behind", "MKDRIVE.COM A:\\FULL 1", 1,
-         whole_screen(failure("A:\\FULL.adf", "Disk full")), floppy=True),
+         whole_screen(failure("A:\\FULL.adf", "Disk full")), floppy=True,
+         # FreeDOS boots from A:, and so has the floppy as B:.
+         engines={"FreeDOS": {"command": "MKDRIVE.COM B:\\FULL 1",
+                              "rows": whole_screen(failure("B:\\FULL.adf", "Disk full"))}}),
 ]
 
 
@@ -262,8 +302,8 @@ class DosSession:
         for program in PROGRAMS:
             shutil.copy(os.path.join(DOS_DIR, program), self.drive)
 
-    def run_session(self, lines):
-        code = self.engine.run(self.dir, self.drive, ["@echo off", *lines])
+    def run_session(self, lines, floppy=None):
+        code = self.engine.run(self.dir, self.drive, ["@echo off", *lines], floppy=floppy)
         self.assertNotEqual(code, 124, f"{self.engine.name} still ran after "
                                        f"{SESSION_SECONDS} s")
         self.assertEqual(code, 0, f"{self.engine.name} failed: {self.engine.errors}")
@@ -275,10 +315,10 @@ class DosSession:
         os.remove(path)
         return contents
 
-    def run_dos(self, command, before=()):
+    def run_dos(self, command, before=(), floppy=None):
         """Runs command after the lines before, then saves the screen and the ERRORLEVEL; gives
         the screen and the level."""
-        self.run_session([*before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM"])
+        self.run_session([*before, command, *ERRORLEVEL_LINES, "SCRDUMP.COM"], floppy=floppy)
         return DosScreen(self.take("SCREEN.BIN")), self.errorlevel()
 
     def errorlevel(self):
@@ -286,14 +326,16 @@ class DosSession:
         found = os.path.exists(os.path.join(self.drive, "EL.TXT"))
         return self.take("EL.TXT").count(b"X") if found else 0
 
-    def files(self):
-        """The files of drive C: beside the programs: bytes for a file, a list of names for a
-        folder."""
+    def files(self, folder=None):
+        """The files of drive C: beside the programs (or of a folder of it): bytes for a file,
+        the same for its files for a folder."""
         found = {}
-        for name in sorted(set(os.listdir(self.drive)) - set(PROGRAMS) - {FLOPPY}):
-            path = os.path.join(self.drive, name)
+        names = os.listdir(folder) if folder else set(os.listdir(self.drive)) - set(PROGRAMS) - {
+            FLOPPY}
+        for name in sorted(names):
+            path = os.path.join(folder or self.drive, name)
             if os.path.isdir(path):
-                found[name] = sorted(os.listdir(path))
+                found[name] = self.files(path)
             else:
                 with open(path, "rb") as f:
                     found[name] = f.read()
@@ -302,20 +344,21 @@ class DosSession:
     def check(self, case):
         expected = {**case.__dict__, **case.engines.get(self.engine.name, {})}
         for name, contents in case.setup_files.items():
+            os.makedirs(os.path.dirname(os.path.join(self.drive, name)), exist_ok=True)
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(contents)
-        before = ["CLEAR.COM", *case.before]
+        before = ["CLEAR.COM", *expected["before"]]
+        floppy = None
         if case.floppy:
             floppy = os.path.join(self.drive, FLOPPY)
             subprocess.run(["mformat", "-C", "-i", floppy, "-f", "360", "::"], check=True,
                            capture_output=True)
-            before.insert(0, f"imgmount a {FLOPPY} -t floppy")
-        screen, level = self.run_dos(expected["command"], before=before)
+        screen, level = self.run_dos(expected["command"], before=before, floppy=floppy)
         self.assertEqual(screen.rows, expected["rows"])
         self.assertEqual(set(screen.attributes), {7})
         self.assertEqual(screen.cursor, expected["cursor"])
         self.assertEqual(level, expected["level"])
-        self.assertEqual(self.files(), expected["files"])
+        self.assertEqual(described(self.files()), described(expected["files"]))
         if case.floppy:
             listing = subprocess.run(["mdir", "-b", "-i", floppy, "::"], capture_output=True,
                                      text=True).stdout.split()

@@ -17,7 +17,7 @@ import termios
 import time
 import unittest
 
-from cases import HELP, add_case_tests, lines_shown
+from cases import HELP, WIN32_WITHOUT_A_CONSOLE, add_case_tests, lines_shown
 from expectations import (BANNER, MIB, USAGE, assert_help_words, cut_progress_line,
                           drive_bytes, failure, progress_line, report, seconds_left)
 from harness import (PacedReader, at_prompt, cpu_time_in, mount_small_disk, read_text,
@@ -490,7 +490,7 @@ for how, resize_to, banner_end in NARROWED_MID_FILL:
             lambda self, r=resize_to, b=banner_end: self.check_narrowed_mid_fill(r, b))
 
 # Every command line of the table, without a console and on one.
-add_case_tests(Win32ToolTest, "win32", Win32ToolTest.check_case)
+add_case_tests(Win32ToolTest, "win32", Win32ToolTest.check_case, WIN32_WITHOUT_A_CONSOLE)
 add_case_tests(Win32ConsoleTest, "win32", Win32ConsoleTest.check_case)
 
 

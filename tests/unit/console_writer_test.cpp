@@ -120,6 +120,21 @@ TEST(ConsoleWriterTest, EmptyTextChangesNothingAndZeroByteEndsText) {
   EXPECT_EQ(console.cursor(), (CursorPosition{7, 5}));
 }
 
+// DOS's own text (a ^C echoed, a prompt) moves the screen's cursor between the writer's texts.
+TEST(ConsoleWriterTest, TextBeginsAtTheTrackedCursorWhereverTheScreensCursorWasMoved) {
+  FakeTextScreen screen({80, 25}, {0, 3});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  show_lines(console, screen, {"one"});
+  screen.fill_row(9, "DOS wrote here");
+  screen.set_cursor({14, 9});
+  console.show_text("two");
+  console.end_line();
+  EXPECT_EQ(screen.row(4), "two");
+  EXPECT_EQ(screen.row(9), "DOS wrote here");
+  EXPECT_EQ(console.cursor(), (CursorPosition{0, 5}));
+}
+
 TEST(ConsoleWriterTest, CursorReportedBelowTheScreenIsTakenAsTheBottomRow) {
   FakeTextScreen screen({80, 25}, {0, 24});
   screen.reported_cursor = CursorPosition{0, 30};

@@ -12,9 +12,23 @@ TEST(DosMessagesTest, EveryCodeOfTheFileCallsInDosOwnWords) {
     SystemError code;
     const char* text;
   } kCases[] = {
-      {2, "File not found"},  {3, "Path not found"}, {4, "Too many open files"},
-      {5, "Access denied"},   {6, "Invalid handle"}, {32, "Sharing violation"},
-      {83, "Fail on INT 24"}, {1, "DOS error 1"},    {255, "DOS error 255"},
+      {2, "File not found"},
+      {3, "Path not found"},
+      {4, "Too many open files"},
+      {5, "Access denied"},
+      {6, "Invalid handle"},
+      {32, "Sharing violation"},
+      {83, "DOS error 83"},
+      {1, "DOS error 1"},
+      {255, "DOS error 255"},
+      // The causes of critical errors, and the DOS body's own codes.
+      {0x13, "Write protect error"},
+      {0x15, "Not ready"},
+      {0x1F, "General failure"},
+      {0x22, "Invalid disk change"},
+      {0x14, "DOS error 20"},
+      {kNameTooLongForDos, "Name too long for DOS"},
+      {kNotAFile, "Is a device"},
   };
   for (const auto& c : kCases) {
     UnknownDosError unknown;
