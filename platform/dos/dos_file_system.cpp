@@ -38,16 +38,24 @@ struct DosAnswer {
 };
 
 // One call of interrupt 21h; pointers are offsets in the program's one segment, DS.
-DosAnswer dos(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx) {
+DosAnswer raw_dos(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx) {
   bool carry;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(bx), "c"(cx), "d"(dx) : "memory");
-  // The cause of a critical error in the call, in place of what the call gave: "Fail on INT 24",
-  // or a write taken in part that would read as a full disk.
+  return {ax, carry};
+}
+
+// The cause of a critical error in the call, in place of what the call gave: "Fail on INT 24",
+// or a write taken in part that would read as a full disk.
+DosAnswer with_cause(DosAnswer answer) {
   if (const std::uint8_t cause = dos_critical_cause; cause != 0) {
     dos_critical_cause = 0;
     return {cause, true};
   }
-  return {ax, carry};
+  return answer;
+}
+
+DosAnswer dos(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx) {
+  return with_cause(raw_dos(ax, bx, cx, dx));
 }
 
 SystemError error_of(DosAnswer answer) {
@@ -87,11 +95,17 @@ CreateAnswer DosFileSystem::create(const char* name) {
 
 WriteAnswer DosFileSystem::write(FileHandle handle, const char* bytes, std::uint16_t count,
                                  std::uint16_t times) {
-  return written_times(*this, handle, bytes, count, times);
+  const WriteAnswer answer = written_times(*this, handle, bytes, count, times);
+  // The cause of a critical error is looked at once the writes stop, not in their loop, which
+  // a failed or partial write ends: each record then costs the call and little more.
+  if (const DosAnswer cause = with_cause({0, false}); cause.failed) {
+    return {0, cause.ax};
+  }
+  return answer;
 }
 
 WriteAnswer DosFileSystem::write_once(FileHandle handle, const char* bytes, std::uint16_t count) {
-  const DosAnswer answer = dos(0x4000, handle, count, bytes);
+  const DosAnswer answer = raw_dos(0x4000, handle, count, bytes);
   return {answer.failed ? std::uint16_t{0} : answer.ax, error_of(answer)};
 }
 
