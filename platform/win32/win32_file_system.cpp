@@ -45,8 +45,9 @@ CreateAnswer Win32FileSystem::create(const char* name) {
     return {0, last_error()};
   }
   // Windows keeps its devices' names (NUL, CON, COM1, ...) in every folder, whatever follows
-  // the dot: what opened is then no file, and nothing is written to it.
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  // the dot: what opened is then a character device, no file, and nothing is written to it. A
+  // pipe is written as on Linux, where the name leads.
+  if (GetFileType(file) == FILE_TYPE_CHAR) {
     CloseHandle(file);
     return {0, kNotAFile};
   }
