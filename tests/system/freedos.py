@@ -25,6 +25,9 @@ END = "end-of-session"
 # A session whose screen has not changed for this long has hung (a fill redraws its line at
 # each percent, a few times a second).
 STILL_SECONDS = 60
+# The longest that a PC may run, whatever becomes of the test that started it (one killed from
+# outside leaves its PC to this): the longest session takes a few minutes on a loaded machine.
+PC_SECONDS = 900
 
 # The hard disk: one FAT16 partition from the first track on, of 32 MiB, cylinders of 16 heads
 # and 63 sectors, as the BIOS gives it to DOS.
@@ -194,7 +197,7 @@ class FreeDosPc:
         # under load slows the PC down as a whole, and no wait of the BIOS or the kernel runs out
         # early (on the host's clock, sessions under load now and then stalled for good at the
         # kernel's first look at the disks).
-        arguments = [QEMU, "-display", "none", "-accel", "tcg", "-icount", "shift=5,sleep=off",
+        arguments = ["timeout", str(PC_SECONDS), QEMU, "-display", "none", "-accel", "tcg", "-icount", "shift=5,sleep=off",
                      "-m", "16", "-nodefaults",
                      "-vga", "std", "-boot", "a", "-no-reboot",
                      "-drive", f"file={self.boot},format=raw,if=floppy,index=0",
@@ -212,7 +215,8 @@ class FreeDosPc:
         try:
             self.monitor = Monitor(monitor, self.process)
         except BaseException:
-            self.process.kill()
+            # timeout passes the signal on to QEMU.
+            self.process.terminate()
             self.process.wait()
             self.log.close()
             raise
@@ -253,7 +257,7 @@ class FreeDosPc:
         try:
             self.process.wait(30)
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            self.process.terminate()
             self.process.wait()
         self.log.close()
         read_back(self.disk, self.drive)

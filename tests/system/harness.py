@@ -11,6 +11,7 @@ import termios
 import threading
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from expectations import MIB
 
@@ -246,7 +247,6 @@ class SideBySide:
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        from concurrent.futures import ThreadPoolExecutor
 
         def run(name):
             kept = _KeptResult()

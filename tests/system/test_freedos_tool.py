@@ -4,14 +4,12 @@ other classes are what DOSBox and DOSBox-X cannot show: the keys that stop a fil
 Ctrl-Break, which DOS sees through the BIOS, with BREAK on and off) and the critical errors of
 a floppy drive (a write-protected disk, no disk, the disk taken out mid-fill), each one session
 of a table of cases. While a session runs its screen is read from the PC's memory: a key is
-pressed once the fill's progress line shows its figures, and no prompt of DOS's may show on any
-screen read before the batch ends."""
+pressed once the fill's progress line shows its figures, the floppy taken out once the fill has
+written to it, and no prompt of DOS's may show on any screen read before the batch ends."""
 
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import threading
 import unittest
 from dataclasses import dataclass, field
@@ -19,8 +17,7 @@ from dataclasses import dataclass, field
 import freedos
 from expectations import BANNER, drive_bytes, failure, progress_line, report
 from harness import SideBySide
-from test_dos_tool import (CASES, PROGRAMS, DOS_DIR, DosScreen, DosSession, HelpCases,
-                           add_cases, built_programs_missing, whole_screen)
+from test_dos_tool import DosScreen, DosSession, HelpCases, add_cases, described, whole_screen
 
 
 class FreeDos:
@@ -60,7 +57,7 @@ class FreeDosTest(SideBySide, DosSession, HelpCases, unittest.TestCase):
     engine = FreeDos()
 
 
-# What the session does once the fill's progress line shows its figures.
+# What a session does mid-fill: a key pressed, or the floppy taken out of B:.
 CTRL_C, CTRL_BREAK, EJECT = ("ctrl", "c"), ("ctrl", "pause"), "eject"
 WORK_FILL = "MKDRIVE.COM WORK 20"
 B_FILL = "MKDRIVE.COM B:\\WORK 1"
@@ -116,27 +113,14 @@ RUNS = [
 ]
 
 
-class FreeDosRunTest(SideBySide, unittest.TestCase):
-    """Each row of RUNS in a session of its own: the batch clears the screen, runs the lines
-    before and the command, and saves the ERRORLEVEL (FreeCOM's %ERRORLEVEL%) and the screen
-    (SCRDUMP.COM) on C:, read back once the batch has ended."""
+class FreeDosRunTest(SideBySide, DosSession, unittest.TestCase):
+    """Each row of RUNS in a session of its own, with drive C: and the programs as DosSession
+    makes them: the batch clears the screen, runs the lines before and the command, and saves the
+    ERRORLEVEL (FreeCOM's %ERRORLEVEL%) and the screen (SCRDUMP.COM) on C:, read back once the
+    batch has ended."""
+    engine = FreeDos()
 
-    @classmethod
-    def setUpClass(cls):
-        why = built_programs_missing() or freedos.missing()
-        if why:
-            raise unittest.SkipTest(why)
-        super().setUpClass()
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="mkdrive-freedos-")
-        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
-        self.drive = os.path.join(self.dir, "c")
-        os.mkdir(self.drive)
-        for program in PROGRAMS:
-            shutil.copy(os.path.join(DOS_DIR, program), self.drive)
-
-    def check(self, run):
+    def try_run(self, run):
         lines = ["CLEAR.COM", *run.before, run.command, "ECHO %ERRORLEVEL%>EL.TXT", "SCRDUMP.COM"]
         floppy = os.path.join(self.dir, "b.img")
         if run.b_drive in (freedos.WRITABLE, freedos.WRITE_PROTECTED):
@@ -160,7 +144,7 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
         self.assertEqual(screen.rows, run.rows)
         self.assertEqual(screen.cursor, run.cursor)
         self.assertEqual(int(self.take("EL.TXT")), run.level)
-        self.assertEqual(self.files(), run.files)
+        self.assertEqual(described(self.files()), described(run.files))
         if run.b_files is not None:
             listing = subprocess.run(["mdir", "-b", "-i", floppy, "::"], capture_output=True,
                                      text=True).stdout.split()
@@ -192,21 +176,9 @@ class FreeDosRunTest(SideBySide, unittest.TestCase):
         else:
             pc.key(*run.during)
 
-    def take(self, name):
-        path = os.path.join(self.drive, name)
-        self.assertTrue(os.path.exists(path), f"{name} was not saved: the batch did not run on")
-        with open(path, "rb") as f:
-            contents = f.read()
-        os.remove(path)
-        return contents
-
-    def files(self):
-        return {name: open(os.path.join(self.drive, name), "rb").read()
-                for name in sorted(set(os.listdir(self.drive)) - set(PROGRAMS))}
-
 
 for _run in RUNS:
-    setattr(FreeDosRunTest, "test_" + _run.name, lambda self, run=_run: self.check(run))
+    setattr(FreeDosRunTest, "test_" + _run.name, lambda self, run=_run: self.try_run(run))
 
 
 if __name__ == "__main__":
