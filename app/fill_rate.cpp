@@ -38,10 +38,9 @@ void FillRate::start_from(std::uint32_t blocks, std::uint32_t now) {
 bool FillRate::measure(std::uint32_t blocks) {
   const std::uint32_t now = clock_->milliseconds();
   const bool was_known = estimate_.known;
-  // Since the newest reading, modulo 2^32, so that a count that wraps goes on; a clock that went
-  // back gives more than any gap.
-  // The first reading, and one after a clock that went back or jumped ahead. A clock that
-  // stands still between its ticks only waits for the next.
+  // The first reading, and one after a clock that went back or jumped ahead: since the newest
+  // reading, modulo 2^32, so that a count that wraps goes on, a clock that went back gives more
+  // than any gap. A clock that stands still between its ticks only waits for the next.
   if (taken_ == 0 || now - samples_[(taken_ - 1) % kSamples].time > kLongestGap) {
     start_from(blocks, now);
     return was_known;

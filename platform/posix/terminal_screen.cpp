@@ -60,7 +60,9 @@ void TerminalScreen::stop_if_asked() {
 
 bool TerminalScreen::take_resize() {
   stop_if_asked();
-  const bool continued = continues_.continued();
+  // Sent on in the background, the run may be brought back by fg without a continue: a shell
+  // continues only a job that is stopped. It asks at every look until then.
+  const bool continued = continues_.continued() || (!placing_ && in_foreground(tty_));
   if (window_resized == 0 && !continued) {
     return false;
   }

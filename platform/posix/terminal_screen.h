@@ -20,7 +20,8 @@ namespace mkdrive {
 // the progress line away and gives the terminal its mode back. After any continue (SIGCONT),
 // whatever stopped it, it looks where the run stands: in the foreground it goes on where the
 // shell left the cursor; in the background it goes on as plain lines from a new line, leaving
-// the shell's row as it is, until it is brought back. Its echo is off while it is driven.
+// the shell's row as it is, and asks at every look whether fg brought it back. Its echo is off
+// while it is driven.
 class TerminalScreen final : public TextScreen {
  public:
   TerminalScreen(ByteOutput& out, int tty);

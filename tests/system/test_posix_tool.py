@@ -1037,16 +1037,28 @@ class StopTest(WorkFolder):
         terminal.tmux("kill-server")
 
     def bring_back(self, terminal, reader, line):
-        """Types the line, which ends with fg, and lets the run write a few looks' worth, then
-        holds it: the progress line must then stand in the row below the job's command that fg
-        shows, on a fill whose percentage moves only every 4 MiB, whatever else changed."""
-        reader.hold(3 * LOOK)
+        """Types the line, which ends with fg, and once the shell has shown the job's command
+        lets the run write a few looks' worth, then holds it: the progress line must then stand
+        in the row below that command, on a fill whose percentage moves only every 4 MiB,
+        whatever else changed. Until then the run is held, so that a run that goes on in the
+        background has no look left to take when fg continues it."""
+        reader.hold(0)
+        command = "".join(HELD_FILL)
+
+        def typed_at(rows):
+            typed = [i for i, r in enumerate(rows) if r.endswith("$ " + line)]
+            return typed[-1] if typed else None
+
         terminal.type(line)
+        terminal.wait_for_screen(
+            lambda rows, _: typed_at(rows) is not None and
+            "".join(rows[typed_at(rows) + 1:]).replace(" ", "").endswith(command),
+            "the job's command", settle=False)
+        reader.hold(3 * LOOK)
 
         def drawn_below_fg(rows, cursor):
             column, row = cursor
-            typed = [i for i, r in enumerate(rows) if r.endswith("$ " + line)]
-            return (column == 0 and typed and row > typed[-1] and
+            return (column == 0 and row > typed_at(rows) + 1 and
                     progress_percent(rows[row], "big.adf") is not None)
 
         terminal.wait_for_screen(drawn_below_fg, "the progress row right after fg")

@@ -102,6 +102,9 @@ const TimedLine kTimedLines[] = {
     {"ticks of 55 ms", every(0, kTick, 40, 1), 80, "work.adf", 1000,
      "Making work.adf: 3%, 18 MiB/s, 0:54 left"},
     {"clock goes back", then(kSteady, {{1500, 150}}), 80, "work.adf", 1000, "Making work.adf: 14%"},
+    // Taken back where the percentage stays as it was, too.
+    {"clock goes back at the same percentage", then(kSteady, {{1500, 101}}), 80, "work.adf", 1000,
+     "Making work.adf: 9%"},
     {"clock back then two seconds on", then(kSteady, steady(1500, 2, 50, 150)), 80, "work.adf",
      1000, "Making work.adf: 24%, 49 MiB/s, 0:15 left"},
     {"clock jumps ahead more than an hour", then(kSteady, {{3602001, 150}}), 80, "work.adf", 1000,
