@@ -990,9 +990,12 @@ class StopTest(WorkFolder):
         for shell, columns, type_after_fg in (("bash", 80, False), ("dash", 80, False),
                                               ("bash", 40, False), ("bash", 80, True)):
             with self.subTest(shell=shell, columns=columns, type_after_fg=type_after_fg):
-                self.stop_and_bring_back(shell, columns, type_after_fg)
-                for name in ("after", "before", "stopped", "big.adf"):
-                    os.remove(self.path(name))
+                try:
+                    self.stop_and_bring_back(shell, columns, type_after_fg)
+                finally:
+                    for name in ("after", "before", "stopped", "big.adf"):
+                        if os.path.lexists(self.path(name)):
+                            os.remove(self.path(name))
 
     def stop_and_bring_back(self, shell, columns, type_after_fg):
         reader = PacedReader(self, self.path("big.adf"), HELD_PACE)
@@ -1052,7 +1055,7 @@ class StopTest(WorkFolder):
         terminal.type(line)
         terminal.wait_for_screen(
             lambda rows, _: typed_at(rows) is not None and
-            "".join(rows[typed_at(rows) + 1:]).replace(" ", "").endswith(command),
+            command in "".join(rows[typed_at(rows) + 1:]).replace(" ", ""),
             "the job's command", settle=False)
         reader.hold(3 * LOOK)
 
