@@ -1090,8 +1090,10 @@ class StopTest(WorkFolder):
         stopped_at = terminal.cursor()
         written = reader.written()
         os.kill(tool, signal.SIGCONT)
-        # A few looks on, the screen is the shell's as it was.
-        self.assertIsNotNone(wait_until(reader.written, lambda w: w > written + 4 * LOOK + SLACK,
+        # Once the run has gone past a change of its percentage (every 4 MiB) and a new estimate
+        # (every second), which it would have drawn in the foreground, the screen is the shell's
+        # as it was.
+        self.assertIsNotNone(wait_until(reader.written, lambda w: w > written + 4 * MIB + SLACK,
                                         20, settle=False), "the run did not go on")
         self.assertEqual(terminal.snapshot(), (stopped, stopped_at))
         prompt_row = stopped_at[1]
