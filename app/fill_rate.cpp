@@ -35,19 +35,17 @@ void FillRate::start_from(std::uint32_t blocks, std::uint32_t now) {
   estimate_ = {};
 }
 
-bool FillRate::take(std::uint32_t blocks) {
+bool FillRate::measure(std::uint32_t blocks) {
   const std::uint32_t now = clock_->milliseconds();
   const bool was_known = estimate_.known;
-  const Sample newest = samples_[(taken_ - 1) % kSamples];
-  // Modulo 2^32, so that a count that wraps goes on; a clock that went back, or jumped after a
-  // stop, gives more than any gap.
-  const std::uint32_t since = now - newest.time;
-  // The first reading, and one after a clock that went back or jumped ahead. A clock that
-  // stands still between its ticks only waits for the next.
-  if (taken_ == 0 || since > kLongestGap) {
+  // The first reading, and one after a clock that went back or jumped ahead: since the newest
+  // reading, modulo 2^32, so that a count that wraps goes on, a clock that went back gives more
+  // than any gap. A clock that stands still between its ticks only waits for the next.
+  if (taken_ == 0 || now - samples_[(taken_ - 1) % kSamples].time > kLongestGap) {
     start_from(blocks, now);
     return was_known;
   }
+  const std::uint32_t since = now - samples_[(taken_ - 1) % kSamples].time;
   if (since < kSecond) {
     return false;
   }
@@ -55,12 +53,13 @@ bool FillRate::take(std::uint32_t blocks) {
   ++taken_;
   const Sample oldest = samples_[taken_ < kSamples ? 0 : taken_ % kSamples];
   // At most seven gaps of an hour, which times 64 fit in 32 bits, and the drive's blocks, which
-  // times 125 do too.
+  // times 125 do too. Each reading has more blocks than the one before, so `done` is never 0.
   const std::uint32_t time = now - oldest.time;
   const std::uint32_t done = blocks - oldest.blocks;
-  if (time < 2 * kSecond || done == 0) {
-    estimate_ = {};
-    return was_known;
+  // Only the second reading since the start can be less than two seconds after the first: the
+  // estimate is not known yet.
+  if (time < 2 * kSecond) {
+    return false;
   }
   // MiB/s = KiB / 1,024 / (ms / 1,000); in tenths, KiB * 625 / (ms * 64), rounded: twice that,
   // halved.

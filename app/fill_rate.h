@@ -10,8 +10,8 @@ namespace mkdrive {
 
 // What the speed of the fill over its last seconds says of it.
 struct FillEstimate {
-  // Not known in the first two seconds, in the first two after the clock went back or jumped
-  // (a stop), or while nothing moves.
+  // Not known in the first two seconds, nor in the first two after the clock went back or
+  // jumped ahead.
   bool known = false;
   std::uint32_t tenths_of_mib_per_second = 0;
   std::uint32_t seconds_left = 0;
@@ -24,9 +24,10 @@ class FillRate {
   FillRate(std::int16_t size_number, Clock& clock)
       : blocks_(blocks_of(size_number)), clock_(&clock) {}
 
-  // Reads the clock once `blocks` blocks are written, the first time with none. A new estimate
-  // is made at most once a second; answers whether the estimate was made anew or taken back.
-  bool take(std::uint32_t blocks);
+  // Reads the clock once `blocks` blocks are written: the first time with none, then each time
+  // with more. A new estimate is made at most once a second; answers whether the estimate was
+  // made anew or taken back.
+  bool measure(std::uint32_t blocks);
   FillEstimate estimate() const;
   // The drive's blocks, all that the fill writes.
   std::uint32_t drive_blocks() const { return blocks_; }

@@ -84,16 +84,17 @@ TextField ProgressLine::line_for(const TextField& file_name, unsigned percent,
 }
 
 void ProgressLine::show(std::uint32_t blocks) {
-  const bool estimated = rate_.take(blocks);
+  const bool estimated = rate_.measure(blocks);
   // In 32 bits: see blocks_of().
   const unsigned percent = blocks * 100 / rate_.drive_blocks();
-  if (percent == shown_percent_ && !estimated) {
+  // A resize is followed at every look, not only when the line changes: the screen has cut or
+  // rewrapped the line.
+  if (percent == shown_percent_ && !estimated && !console_.follow_resize()) {
     return;
   }
   shown_percent_ = percent;
-  console_.show_passing([this, percent](std::size_t room) {
-    return line_for(file_name_, percent, rate_.estimate(), room);
-  });
+  console_.show_passing(
+      line_for(file_name_, percent, rate_.estimate(), console_.passing_room()).view());
 }
 
 }  // namespace mkdrive

@@ -28,20 +28,23 @@ class ConsoleWriter {
   // Ends the line; whatever was shown is on the screen when it returns.
   void end_line();
 
-  // Shows a passing text where the next text will begin, without moving the tracked cursor:
-  // `text_for(room)` gives the text (anything with a view()) for the `room` cells left in the
-  // row, measured once the writer has followed any change of the screen's size. The text never
-  // wraps or scrolls, and the screen's cursor is left where it begins. Only on a screen that can
-  // place its cursor; plain lines never carry it.
-  template <typename TextFor>
-  void show_passing(const TextFor& text_for) {
-    // A resize may leave the screen unable to place its cursor any more.
+  // Follows a change of the screen's size, if there was one, and takes a passing text away;
+  // answers whether it did. Nothing, where the screen never changes its size.
+  bool follow_resize();
+  // The cells left in the row for a passing text, once the writer has followed any change of the
+  // screen's size.
+  std::size_t passing_room() {
     follow_resize();
-    if (!can_place_cursor()) {
-      return;
+    return static_cast<std::size_t>(width() - column_);
+  }
+  // Shows a passing text where the next text will begin, without moving the tracked cursor: at
+  // most passing_room() cells of it, asked right before, so that it never wraps or scrolls; the
+  // screen's cursor is left where it begins. Only on a screen that can place its cursor; plain
+  // lines never carry it.
+  void show_passing(std::string_view text) {
+    if (can_place_cursor()) {
+      draw_passing(text);
     }
-    const auto text = text_for(static_cast<std::size_t>(width() - column_));
-    draw_passing(text.view());
   }
   // Blanks the cells that passing texts used and puts the cursor back on the tracked position.
   void clear_passing();
@@ -58,9 +61,6 @@ class ConsoleWriter {
   int width() const;
   int bottom_row() const;
   bool can_place_cursor() const;
-  // Follows a change of the screen's size, if there was one, and takes a passing text away.
-  // Nothing, where the screen never changes its size.
-  void follow_resize();
   // Writes the cells of the row from the tracked cursor on that do not already show the text;
   // cells that an earlier, longer text used are blanked.
   void draw_passing(std::string_view text);
@@ -75,6 +75,8 @@ class ConsoleWriter {
   int row_ = 0;
   bool can_place_cursor_ = true;
   // What the cells from the tracked column on show of passing texts, and how many they used.
+  // Left unset, which costs the DOS program no code: only cells below passing_cells_ are read,
+  // each written first.
   std::array<char, kWidth> passing_;
   int passing_cells_ = 0;
 };

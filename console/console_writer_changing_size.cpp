@@ -28,9 +28,9 @@ bool ConsoleWriter::can_place_cursor() const {
   return can_place_cursor_;
 }
 
-void ConsoleWriter::follow_resize() {
+bool ConsoleWriter::follow_resize() {
   if (!screen_.take_resize()) {
-    return;
+    return false;
   }
   take_size();
   // The screen's cursor rests on the tracked cursor, at the start of any passing text, and
@@ -43,6 +43,7 @@ void ConsoleWriter::follow_resize() {
     screen_.clear_below(cursor());
     passing_cells_ = 0;
   }
+  return true;
 }
 
 }  // namespace mkdrive

@@ -20,6 +20,8 @@ bool ConsoleWriter::can_place_cursor() const {
   return true;
 }
 
-void ConsoleWriter::follow_resize() {}
+bool ConsoleWriter::follow_resize() {
+  return false;
+}
 
 }  // namespace mkdrive

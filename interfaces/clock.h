@@ -7,14 +7,10 @@ namespace mkdrive {
 // The system's steady clock, as the fill's progress line reads it while the file is filled.
 class Clock {
  public:
-  // Milliseconds from some moment on. The count may wrap or stand still between its ticks; where
-  // it goes back (DOS's count starts again at midnight) or jumps ahead by more than an hour (a
-  // machine that slept), the readings start again, and what the line says of the time is left
-  // out until it makes sense again. A system that can stop a run makes its count jump by 2^31
-  // once the run is continued, so that no second of the stop counts as time of the fill.
+  // Milliseconds from some moment on, less the time that a stopped run spent stopped. The count
+  // may wrap, stand still between its ticks, go back (a count that starts again each day) or
+  // jump ahead (a machine that slept).
   virtual std::uint32_t milliseconds() = 0;
-
-  static constexpr std::uint32_t kJumpAfterAStop = std::uint32_t{1} << 31;
 
  protected:
   ~Clock() = default;

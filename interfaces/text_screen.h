@@ -17,7 +17,9 @@ struct ScreenSize {
   int rows = 25;
 };
 
-// The text screen's own operations, as the PC video BIOS offers them on page 0.
+// A text screen of character cells and one cursor. size() to teletype() are its own operations,
+// as the PC video BIOS offers them on page 0; the rest serve a screen that takes plain lines
+// only, gathers its output or changes its size.
 class TextScreen {
  public:
   virtual ScreenSize size() = 0;

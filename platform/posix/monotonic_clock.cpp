@@ -2,35 +2,30 @@
 
 #include <time.h>
 
-#include "platform/posix/signal_handler.h"
-
 namespace mkdrive {
+namespace {
 
-volatile std::sig_atomic_t MonotonicClock::continued_ = 0;
-
-MonotonicClock::MonotonicClock() {
-  install_handler(SIGCONT, note_continued);
-}
-
-MonotonicClock::~MonotonicClock() {
-  std::signal(SIGCONT, SIG_DFL);
-}
-
-void MonotonicClock::note_continued(int) {
-  continued_ = 1;
-}
-
-std::uint32_t MonotonicClock::milliseconds() {
-  // Taken before the clock is read: a stop after it shows at the next reading.
-  if (continued_ != 0) {
-    continued_ = 0;
-    lead_ += kJumpAfterAStop;
-  }
+// Taken modulo 2^32, as the interface counts.
+std::uint32_t monotonic_milliseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  // Taken modulo 2^32, as the interface counts.
-  return lead_ + static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
+}
+
+}  // namespace
+
+MonotonicClock::MonotonicClock() : last_(monotonic_milliseconds()) {}
+
+std::uint32_t MonotonicClock::milliseconds() {
+  // Asked before the clock is read: a stop after it shows at the next reading.
+  const bool continued = continues_.continued();
+  const std::uint32_t now = monotonic_milliseconds();
+  if (continued) {
+    stopped_ += now - last_;
+  }
+  last_ = now;
+  return now - stopped_;
 }
 
 }  // namespace mkdrive

@@ -1,30 +1,27 @@
 #pragma once
 
-#include <csignal>
+#include <cstdint>
 
 #include "interfaces/clock.h"
+#include "platform/posix/continue_watch.h"
 
 namespace mkdrive {
 
-// CLOCK_MONOTONIC, which no change of the system's time moves; read without a system call
-// where the kernel maps it into the process. Its count jumps once a stopped run is continued:
-// SIGCONT tells of that, whatever stopped the run (Ctrl-Z, or kill -STOP from outside, which
-// the process never sees).
+// CLOCK_MONOTONIC, which no change of the system's time moves, read without a system call where
+// the kernel maps it into the process, less the stops: at its first reading after a continue,
+// all the time since its last reading is taken for the stop, which leaves out at most the
+// writes of one look (64 KiB) besides.
 class MonotonicClock final : public Clock {
  public:
   MonotonicClock();
-  ~MonotonicClock();
-  MonotonicClock(const MonotonicClock&) = delete;
-  MonotonicClock& operator=(const MonotonicClock&) = delete;
 
   std::uint32_t milliseconds() override;
 
  private:
-  static void note_continued(int);
-  static volatile std::sig_atomic_t continued_;
-  // The count's lead over CLOCK_MONOTONIC: a jump at each reading that followed a continue, one
-  // for any number of continues between two readings.
-  std::uint32_t lead_ = 0;
+  ContinueWatch continues_;
+  // CLOCK_MONOTONIC's count at the last reading, and the stops' share of it.
+  std::uint32_t last_;
+  std::uint32_t stopped_ = 0;
 };
 
 }  // namespace mkdrive

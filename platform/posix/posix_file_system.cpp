@@ -41,6 +41,8 @@ CreateAnswer PosixFileSystem::create(const char* name) {
   device_ = made.st_dev;
   inode_ = made.st_ino;
   let_go();
+  // The interface's handle has 16 bits, as DOS's: a descriptor above them would name another
+  // file in every later call, so it is refused as one too many.
   if (fd > 0xFFFF || (kept_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0) {
     const SystemError error = fd > 0xFFFF ? EMFILE : last_error();
     ::close(fd);

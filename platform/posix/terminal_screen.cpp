@@ -55,28 +55,42 @@ void TerminalScreen::stop_if_asked() {
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
   install_handler(SIGTSTP, note_stop);
-  echo_.take_again();
-  // The shell has written meanwhile and left the cursor at the start of a row; the window may
-  // have changed its size too. The passing text is drawn again from there.
-  window_resized = 1;
+  // The continue that ended the stop is taken at the next look, as any other.
 }
 
 bool TerminalScreen::take_resize() {
   stop_if_asked();
-  if (window_resized == 0) {
+  // Sent on in the background, the run may be brought back by fg without a continue: a shell
+  // continues only a job that is stopped. It asks at every look until then.
+  const bool continued = continues_.continued() || (!placing_ && in_foreground(tty_));
+  if (window_resized == 0 && !continued) {
     return false;
   }
   window_resized = 0;
   flush();
   size_ = terminal_size(tty_);
   known_ = false;
-  if (placing_ && !in_foreground(tty_)) {
-    // Sent on with bg: the shell has the terminal and its prompt on the cursor's row, which is
-    // left as it is; the plain lines begin below it.
+  if (continued) {
+    take_up_where_it_stands();
+  }
+  return true;
+}
+
+void TerminalScreen::take_up_where_it_stands() {
+  // Whatever stopped the run, the shell may have taken the terminal meanwhile, and written.
+  if (in_foreground(tty_)) {
+    // Brought back (fg): the shell left the cursor at the start of a row, where the passing
+    // text is drawn again; the window may have changed its size too.
+    echo_.take_again();
+    placing_ = true;
+    new_line_due_ = false;
+  } else if (placing_) {
+    // Sent on (bg, or kill -CONT from outside): the shell has the terminal and its prompt on
+    // the cursor's row, which is left as it is; the plain lines begin below it. A terminal
+    // with tostop stops the run at the first of them, as it would stop any background job.
     new_line_due_ = true;
     placing_ = false;
   }
-  return true;
 }
 
 void TerminalScreen::clear_below(CursorPosition from) {

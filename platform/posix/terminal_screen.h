@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "interfaces/text_screen.h"
+#include "platform/posix/continue_watch.h"
 #include "platform/posix/terminal.h"
 #include "platform/shared/byte_output.h"
 #include "platform/shared/plain_line_screen.h"
@@ -15,10 +16,12 @@ namespace mkdrive {
 // (which scrolls at the terminal's own bottom row), moves on along the row ("ESC [ n C") and
 // the clear to the end of the screen, and shows every character as its PC glyph in the
 // terminal's default colours.
-// When its window is resized (SIGWINCH), it takes the new size. Stopped (Ctrl-Z), it takes the
-// progress line away and gives the terminal its mode back; brought back in the foreground it
-// goes on where the shell left the cursor; sent on in the background, it goes on as plain
-// lines from a new line, leaving the shell's row as it is. Its echo is off while it is driven.
+// When its window is resized (SIGWINCH), it takes the new size. Stopped with Ctrl-Z, it takes
+// the progress line away and gives the terminal its mode back. After any continue (SIGCONT),
+// whatever stopped it, it looks where the run stands: in the foreground it goes on where the
+// shell left the cursor; in the background it goes on as plain lines from a new line, leaving
+// the shell's row as it is, and asks at every look whether fg brought it back. Its echo is off
+// while it is driven.
 class TerminalScreen final : public TextScreen {
  public:
   TerminalScreen(ByteOutput& out, int tty);
@@ -34,6 +37,7 @@ class TerminalScreen final : public TextScreen {
   void write_character(std::uint8_t character) override;
   void teletype(std::uint8_t control) override;
   void flush() override { out_.flush(); }
+  // Also after a continue: the screen is then taken up anew.
   bool take_resize() override;
   void clear_below(CursorPosition from) override;
 
@@ -56,6 +60,10 @@ class TerminalScreen final : public TextScreen {
   bool new_line_due_ = false;
   // Begins the new line where it is due.
   void begin_plain_line();
+  // After a continue: drives the terminal again in the foreground, plain lines in the
+  // background.
+  void take_up_where_it_stands();
+  ContinueWatch continues_;
   PlainLineScreen plain_{out_};
 };
 

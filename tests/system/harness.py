@@ -156,6 +156,8 @@ class PacedReader:
         self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
         test.addCleanup(os.close, self.fd)
         self.pace = bytes_per_second
+        # What the tool may have written in all before this stops reading (hold()), or None.
+        self.limit = None
         self.read = 0
         self.readings = [(time.monotonic(), 0)]
         self.ended = threading.Event()
@@ -176,12 +178,13 @@ class PacedReader:
         while not self.stopping:
             now = time.monotonic()
             allowed, last = min(allowed + (now - last) * self.pace, self.pace / 10), now
-            if allowed < 4096:
+            room = allowed if self.limit is None else min(allowed, self.limit - self.read)
+            if room < 4096:
                 time.sleep(0.005)
                 continue
             if not select.select([self.fd], [], [], 0.05)[0]:
                 continue
-            data = os.read(self.fd, int(allowed))
+            data = os.read(self.fd, int(min(room, MIB)))
             if not data:
                 # No writer: not yet, or no more once the tool has closed the file.
                 if self.read:
@@ -193,6 +196,20 @@ class PacedReader:
             with self.lock:
                 self.read += len(data)
                 self.readings.append((time.monotonic(), self.read))
+
+    def hold(self, more):
+        """Reads until the tool has written `more` bytes beyond what it has written so far, then
+        no more: the tool then waits in a write, with at most the FIFO's buffer more written,
+        and looks at nothing until release() or unleash()."""
+        self.limit = self.written() + more
+
+    def release(self):
+        self.limit = None
+
+    def unleash(self):
+        """Reads as fast as the tool writes, so that its fill ends soon."""
+        self.pace = 1 << 30
+        self.limit = None
 
     def written(self):
         """What the tool has written so far: what was read and what waits in the FIFO."""

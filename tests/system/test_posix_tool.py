@@ -812,6 +812,15 @@ class RateTest(WorkFolder):
         os.remove(self.path(name + ".adf"))
 
 
+# A fill that the test holds to a pace of its own until it has looked, and then lets end.
+HELD_FILL = ["big", "400"]
+HELD_PACE = 2 * MIB
+# What a run writes at most between two looks, and what it may have written besides, waiting in
+# the FIFO or taken with the reader's last read.
+LOOK = 64 * 1024
+SLACK = 64 * 1024 + 16 * 1024
+
+
 # Window sizes before and after a resize during the fill, and the lines printed before the run:
 # none from the top of a cleared screen, 30 to start from the bottom row.
 RESIZES = [
@@ -888,6 +897,32 @@ class ResizeTest(WorkFolder):
                                        progress=terminal.progress), "0\n")
         terminal.tmux("kill-server")
 
+    def test_followed_at_the_next_look(self):
+        # On a fill at 2 MiB/s, whose percentage moves every 160 s, a resize is followed at the
+        # next look, 64 KiB on, not when the line would next change: soon after the line shows
+        # (before the figures, on a machine that is not too busy) and once the figures show. The
+        # run is let write a few looks' worth after the resize, then held, so that the pane
+        # shows what it drew by then.
+        name = "abcdefghijklmnopqrstuvwxyzabcd"
+        reader = PacedReader(self, self.path(name + ".adf"), HELD_PACE)
+        terminal = Terminal(self, 80, 25)
+        terminal.start_fill_in_shell([name, "32767"])
+        for width, figures in ((40, False), (60, True)):
+            if figures:
+                terminal.wait_for_screen(lambda rows, _: any(r.endswith(" left") for r in rows),
+                                         "the figures", settle=False)
+            reader.hold(3 * LOOK)
+            terminal.tmux("resize-window", "-t", "t", "-x", str(width), "-y", "25")
+            terminal.columns = width
+            rows = terminal.wait_for_screen(
+                lambda rows, cursor: cursor[0] == 0 and
+                cut_progress_line(rows[cursor[1]], name + ".adf", width),
+                f"the line drawn for {width} columns")
+            if figures:
+                self.assertTrue(any(r.endswith(" left") for r in rows), rows)
+            reader.release()
+        terminal.tmux("kill-server")
+
     def test_narrowed_with_a_long_name(self):
         # tmux rewraps the line drawn for 80 columns; the tool clears from the line's start
         # downward and draws it again, cut for the new width as for a run at that width from the
@@ -934,28 +969,34 @@ class StopTest(WorkFolder):
         # was in, echo included, and no progress line is left; back in the foreground the run
         # goes on below what the shell wrote, and ends as any run. At 40 columns the report
         # takes two rows, the second below the first, never over what the shell wrote. Keys
-        # typed after fg wait for the shell, as during any fill.
-        self.link_to_device("big.adf", "null")
+        # typed after fg wait for the shell, as during any fill. The fill is held to a slow
+        # pace until the test has looked, so that it cannot end before, however fast the disk.
         for shell, columns, type_after_fg in (("bash", 80, False), ("dash", 80, False),
                                               ("bash", 40, False), ("bash", 80, True)):
             with self.subTest(shell=shell, columns=columns, type_after_fg=type_after_fg):
-                self.stop_and_bring_back(shell, columns, type_after_fg)
-                for name in ("after", "before", "stopped"):
-                    os.remove(self.path(name))
+                try:
+                    self.stop_and_bring_back(shell, columns, type_after_fg)
+                finally:
+                    for name in ("after", "before", "stopped", "big.adf"):
+                        if os.path.lexists(self.path(name)):
+                            os.remove(self.path(name))
 
     def stop_and_bring_back(self, shell, columns, type_after_fg):
+        reader = PacedReader(self, self.path("big.adf"), HELD_PACE)
         terminal = Terminal(self, columns, 25)
-        terminal.start_fill_in_shell(["big", "2000"], first="stty -g > before; ", shell=shell)
+        terminal.start_fill_in_shell(HELD_FILL, first="stty -g > before; ", shell=shell)
         terminal.tmux("send-keys", "-t", "t", "C-z")
         rows = terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows),
                                         "the stop")
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
         stopped = [r for r in rows if "Stopped" in r]
-        terminal.type("stty -g > stopped; fg")
+        self.bring_back(terminal, reader, "stty -g > stopped; fg")
         keys = "echo typed"
         if type_after_fg:
+            reader.release()
             self.type_during_the_fill(terminal, keys)
-        line = report("big.adf", "2000")
+        reader.unleash()
+        line = report("big.adf", HELD_FILL[1])
         wrapped = [line[i:i + columns] for i in range(0, len(line), columns)]
         # The run has ended once the shell shows its prompt below the line that typed fg, after
         # it has run the line typed during the fill.
@@ -978,8 +1019,86 @@ class StopTest(WorkFolder):
         # fg shows the job's command, on as many rows as it takes (the pane keeps no blank at a
         # row's end), and the run goes on from the row below it.
         typed = next(i for i, r in enumerate(rows) if r.endswith("; fg"))
-        self.assertTrue("".join(rows[typed + 1:at]).replace(" ", "").endswith("big2000"), rows)
+        self.assertTrue("".join(rows[typed + 1:at]).replace(" ", "").endswith("big400"), rows)
         self.assertFalse(any(r.startswith("Making") for r in rows), rows)
+        terminal.tmux("kill-server")
+
+    def bring_back(self, terminal, reader, line):
+        """Types the line, which ends with fg, and once the shell has shown the job's command
+        lets the run write a few looks' worth, then holds it: the progress line must then stand
+        in the row below that command, on a fill whose percentage moves only every 4 MiB,
+        whatever else changed. Until then the run is held, so that a run that goes on in the
+        background has no look left to take when fg continues it."""
+        reader.hold(0)
+        command = "".join(HELD_FILL)
+
+        def typed_at(rows):
+            typed = [i for i, r in enumerate(rows) if r.endswith("$ " + line)]
+            return typed[-1] if typed else None
+
+        terminal.type(line)
+        terminal.wait_for_screen(
+            lambda rows, _: typed_at(rows) is not None and
+            command in "".join(rows[typed_at(rows) + 1:]).replace(" ", ""),
+            "the job's command", settle=False)
+        reader.hold(3 * LOOK)
+
+        def drawn_below_fg(rows, cursor):
+            column, row = cursor
+            return (column == 0 and row > typed_at(rows) + 1 and
+                    progress_percent(rows[row], "big.adf") is not None)
+
+        terminal.wait_for_screen(drawn_below_fg, "the progress row right after fg")
+
+    def test_stopped_and_continued_from_outside(self):
+        # kill -STOP, then kill -CONT from outside the shell: the shell has taken the terminal
+        # and shows its prompt, and the run goes on in the background, drawing nothing there;
+        # brought back with fg it takes its line up again, and ends as any run. Left in the
+        # background, it ends with the report as a plain line below the prompt's row.
+        for brought_back in (True, False):
+            with self.subTest(brought_back=brought_back):
+                try:
+                    self.continue_from_outside(brought_back)
+                finally:
+                    os.remove(self.path("big.adf"))
+
+    def continue_from_outside(self, brought_back):
+        reader = PacedReader(self, self.path("big.adf"), HELD_PACE)
+        terminal = Terminal(self, 80, 25)
+        terminal.start_fill_in_shell(HELD_FILL)
+        tool = terminal.tool_pid()
+        os.kill(tool, signal.SIGSTOP)
+        stopped = terminal.wait_for_screen(
+            lambda rows, cursor: any("Stopped" in r for r in rows) and
+            at_prompt(rows, cursor, "$ "), "the stop and the prompt")
+        stopped_at = terminal.cursor()
+        written = reader.written()
+        os.kill(tool, signal.SIGCONT)
+        # Once the run has gone past a change of its percentage (every 4 MiB) and a new estimate
+        # (every second), which it would have drawn in the foreground, the screen is the shell's
+        # as it was.
+        self.assertIsNotNone(wait_until(reader.written, lambda w: w > written + 4 * MIB + SLACK,
+                                        20, settle=False), "the run did not go on")
+        self.assertEqual(terminal.snapshot(), (stopped, stopped_at))
+        prompt_row = stopped_at[1]
+        line = report("big.adf", HELD_FILL[1])
+        if brought_back:
+            self.bring_back(terminal, reader, "fg")
+        reader.unleash()
+        rows = terminal.wait_for_screen(
+            lambda rows, cursor: line in rows and at_prompt(rows, cursor, "$ ") if brought_back
+            else line in rows, "the report", seconds=STALLED_SECONDS, while_running=True)
+        at = rows.index(line)
+        if brought_back:
+            # fg shows the job's command on the rows below the prompt, and the report takes the
+            # progress line's row right below them.
+            self.assertTrue("".join(rows[prompt_row + 1:at]).replace(" ", "").endswith("big400"),
+                            rows)
+            self.assertEqual(rows[at + 1], "$", rows)
+        else:
+            self.assertEqual(list(rows[:prompt_row + 1]), list(stopped[:prompt_row + 1]))
+            self.assertEqual(at, prompt_row + 1, rows)
+        self.assertFalse(any(r.startswith("Making") for r in rows[prompt_row:]), rows)
         terminal.tmux("kill-server")
 
     def type_during_the_fill(self, terminal, keys):
@@ -1145,28 +1264,55 @@ class SlowFillTest(WorkFolder):
     AFTER_A_SIGNAL = 64 * 1024 + 16 * 1024
 
     def test_answers_at_once_and_its_figures_hold_after_a_stop(self):
+        # Ctrl-Z and fg in an interactive shell; kill -STOP and kill -CONT where no shell takes
+        # the terminal meanwhile (sh running a script), so that the run goes on in the
+        # foreground.
+        for stop in ("ctrl-z", "kill"):
+            with self.subTest(stop=stop):
+                try:
+                    self.stop_during_a_slow_fill(stop)
+                finally:
+                    if os.path.lexists(self.path("big.adf")):
+                        os.remove(self.path("big.adf"))
+
+    def stop_during_a_slow_fill(self, stop):
         reader = PacedReader(self, self.path("big.adf"), self.PACE)
         terminal = Terminal(self, 80, 25)
-        terminal.start_fill_in_shell(["big", str(self.SIZE)])
+        if stop == "ctrl-z":
+            terminal.start_fill_in_shell(["big", str(self.SIZE)])
+        else:
+            terminal.start(CLEAR, ["big", str(self.SIZE)])
         line_seen = time.monotonic()
         tool = terminal.tool_pid()
         self.assertLessEqual(self.figures_within(terminal, 10) - line_seen, 3)
 
-        # Ctrl-Z: the tool stops itself within the next 64 KiB, and the shell says so.
+        # Ctrl-Z: the tool stops itself within the next 64 KiB, and the shell says so; SIGSTOP
+        # stops it at once.
         before = reader.written()
-        os.kill(tool, signal.SIGTSTP)
+        os.kill(tool, signal.SIGTSTP if stop == "ctrl-z" else signal.SIGSTOP)
         self.assertIsNotNone(wait_until(lambda: process_state(tool), lambda s: s == "T", 20),
                              "the tool never stopped")
         self.assertLessEqual(reader.written() - before, self.AFTER_A_SIGNAL)
-        terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows), "the stop")
+        if stop == "ctrl-z":
+            terminal.wait_for_screen(lambda rows, _: any("Stopped" in r for r in rows),
+                                     "the stop")
         time.sleep(15)
-        terminal.type("fg")
+        # The figures stay through the stop: the first draw after the continue, a look or two
+        # on, has them, which the test reads while the run is held after those looks.
+        reader.hold(3 * LOOK)
+        if stop == "ctrl-z":
+            terminal.type("fg")
+        else:
+            os.kill(tool, signal.SIGCONT)
         continued = time.monotonic()
-        # The figures come back within 3 s, from the seconds after the stop alone: 3 s on, the
-        # time left is within a quarter of what the pace that the reader measured meanwhile
-        # leaves.
-        self.assertLessEqual(self.figures_within(terminal, 10, after=continued + 0.5) - continued,
-                             3)
+        terminal.wait_for_screen(
+            lambda rows, cursor: cursor[0] == 0 and seconds_left(
+                progress_line(r"big\.adf").fullmatch(rows[cursor[1]])) is not None and
+            (stop == "kill" or cursor[1] > max(i for i, r in enumerate(rows) if r == "$ fg")),
+            "the figures right after the continue")
+        reader.release()
+        # 3 s on, the time left is within a quarter of what the pace that the reader measured
+        # meanwhile leaves.
         time.sleep(max(0, continued + 3 - time.monotonic()))
         shown = self.figures_within(terminal, 5, value=True)
         truth = (self.SIZE * MIB - reader.written()) / reader.rate(continued + 0.5)
@@ -1180,6 +1326,7 @@ class SlowFillTest(WorkFolder):
         terminal.wait_for_screen(
             lambda rows, _: failure("big.adf", "Interrupt") in rows, "the failure line")
         self.assertFalse(os.path.exists(self.path("big.adf")))
+        terminal.tmux("kill-server")
 
     def figures_within(self, terminal, seconds, after=0.0, value=False):
         """Waits until the progress line shows the rate and the time left, in a draw read after

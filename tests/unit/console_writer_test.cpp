@@ -26,13 +26,10 @@ void show_lines(ConsoleWriter& console, FakeTextScreen& screen,
   EXPECT_EQ(console.cursor(), screen.cursor());
 }
 
-// Shows a passing text that is the same whatever the room.
-void show_passing(ConsoleWriter& console, std::string text) {
-  struct Text {
-    std::string text;
-    std::string_view view() const { return text; }
-  };
-  console.show_passing([&text](std::size_t) { return Text{text}; });
+// Shows a passing text as the progress line does, after following any resize.
+void show_passing(ConsoleWriter& console, const std::string& text) {
+  console.follow_resize();
+  console.show_passing(text);
 }
 
 struct StartCase {

@@ -2,7 +2,7 @@
 // moves and which goes on while the tool waits for a slow disk. Nothing can step the wall clock
 // without root, so the clock is held to CLOCK_MONOTONIC's own readings around it: the wall
 // clock's count, or the process's CPU time, modulo 2^32 lies anywhere but there. Each test makes
-// a clock of its own, whose count has not jumped.
+// a clock of its own, which has counted no stop.
 
 #include "platform/posix/monotonic_clock.h"
 
@@ -37,18 +37,25 @@ TEST(MonotonicClockTest, ReadsTheMonotonicClockInMilliseconds) {
   }
 }
 
-// SIGCONT comes with every continue of a stopped process, whatever stopped it: the next reading
-// jumps, once for any number of them, and the count goes on from there.
-TEST(MonotonicClockTest, JumpsOnceAfterAContinue) {
+// SIGCONT comes with every continue of a stopped process, whatever stopped it: all the time
+// since the reading before it is taken for the stop, once for any number of continues, and the
+// count goes on from there at the monotonic clock's pace.
+TEST(MonotonicClockTest, LeavesTheTimeOfAStopOutOfItsCount) {
   MonotonicClock clock;
   const std::uint32_t before = clock.milliseconds();
+  const timespec stop{0, 300000000};
+  nanosleep(&stop, nullptr);
   std::raise(SIGCONT);
   std::raise(SIGCONT);
   const std::uint32_t after = clock.milliseconds();
+  EXPECT_EQ(after, before);
+  const std::uint32_t monotonic_before = monotonic_milliseconds();
+  const timespec tenth{0, 100000000};
+  nanosleep(&tenth, nullptr);
   const std::uint32_t later = clock.milliseconds();
-  EXPECT_GE(after - before, Clock::kJumpAfterAStop);
-  EXPECT_LT(after - before, Clock::kJumpAfterAStop + 1000);
-  EXPECT_LT(later - after, 1000u);
+  const std::uint32_t monotonic_after = monotonic_milliseconds();
+  EXPECT_GE(later - after, 100u);
+  EXPECT_LE(later - after, monotonic_after - monotonic_before + 1);
 }
 
 }  // namespace

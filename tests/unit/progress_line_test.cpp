@@ -294,6 +294,35 @@ ResizedRun run_resized(Resize resize, Moment moment, std::uint8_t start, const s
   return run;
 }
 
+// The screen after `looks` looks of a fill of 1,000 MiB at 2 MiB/s (a look every 31 ms; the
+// percentage moves every 5 s), on a screen `from` columns wide that is `to` wide at the last.
+std::string rows_after_looks(int looks, std::uint16_t from, std::uint16_t to) {
+  FakeTextScreen screen({from, 25});
+  ConsoleWriter console(screen);
+  console.start_cursor();
+  const TextField file_name("abcdefghijklmnopqrstuvwxyzabcd.adf");
+  FakeClock clock(0, 31);
+  ProgressLine progress(console, file_name, 1000, clock);
+  for (int look = 0; look <= looks; ++look) {
+    if (look == looks) {
+      screen.resize({to, 25});
+    }
+    progress.show(static_cast<std::uint32_t>(look) * kBlocksBetweenLooks);
+  }
+  return rows_of(screen) + std::to_string(screen.cursor().column) + "," +
+         std::to_string(screen.cursor().row);
+}
+
+// A resize is followed at the next look, where neither the percentage nor the figures change:
+// 0.1 s in, before the figures come, and 3.6 s in, half a second after they were drawn anew.
+TEST(ResizeAtALookTest, IsFollowedAtTheNextLook) {
+  for (const int looks : {3, 116}) {
+    const std::string resized = rows_after_looks(looks, 80, 40);
+    EXPECT_EQ(resized, rows_after_looks(looks, 40, 40)) << looks << " looks";
+    EXPECT_EQ(resized.find(" left") != std::string::npos, looks > 66) << resized;
+  }
+}
+
 class ResizeTest
     : public ::testing::TestWithParam<std::tuple<Resize, Moment, std::uint8_t, std::string>> {};
 

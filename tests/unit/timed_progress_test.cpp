@@ -54,14 +54,6 @@ std::vector<Reading> steady(std::uint32_t from, int seconds, int passes_per_seco
   return every(from, 1000, seconds, passes_per_second, first_passes);
 }
 
-// Readings after a stop, on the count that jumped when the run was continued.
-std::vector<Reading> continued(std::vector<Reading> readings) {
-  for (Reading& reading : readings) {
-    reading.milliseconds += Clock::kJumpAfterAStop;
-  }
-  return readings;
-}
-
 // The BIOS's count of ticks, about 55 ms each, as milliseconds: 1,573,040 ticks a day, after
 // which it starts again at 0.
 constexpr std::uint32_t kTick = 55;
@@ -97,7 +89,6 @@ const TimedLine kTimedLines[] = {
      "Making work.adf: 24%, 4.9 MiB/s, 2:34 left"},
     {"faster than a second's readings", then(kSteady, {{2100, 110}, {2999, 149}}), 80, "work.adf",
      1000, "Making work.adf: 14%, 49 MiB/s, 0:18 left"},
-    {"stalled", steady(0, 3, 0), 80, "work.adf", 1000, "Making work.adf: 0%"},
     // 20 passes a second for 5 s, then 5: the last eight readings (the last seven seconds) make
     // 80 passes, 11 MiB/s, and the 904 left take 79.1 s; four would say 4.9 MiB/s and 3:00, all
     // ten 13 MiB/s and 1:07.
@@ -111,6 +102,9 @@ const TimedLine kTimedLines[] = {
     {"ticks of 55 ms", every(0, kTick, 40, 1), 80, "work.adf", 1000,
      "Making work.adf: 3%, 18 MiB/s, 0:54 left"},
     {"clock goes back", then(kSteady, {{1500, 150}}), 80, "work.adf", 1000, "Making work.adf: 14%"},
+    // Taken back where the percentage stays as it was, too.
+    {"clock goes back at the same percentage", then(kSteady, {{1500, 101}}), 80, "work.adf", 1000,
+     "Making work.adf: 9%"},
     {"clock back then two seconds on", then(kSteady, steady(1500, 2, 50, 150)), 80, "work.adf",
      1000, "Making work.adf: 24%, 49 MiB/s, 0:15 left"},
     {"clock jumps ahead more than an hour", then(kSteady, {{3602001, 150}}), 80, "work.adf", 1000,
@@ -121,12 +115,6 @@ const TimedLine kTimedLines[] = {
     {"ticks across midnight",
      then(every(kMidnight - 40 * kTick, kTick, 39, 1), every(0, kTick, 60, 1, 40)), 80, "work.adf",
      1000, "Making work.adf: 9%, 18 MiB/s, 0:50 left"},
-    // A stop of 15 s: the readings start again after it, and the figures come back two seconds
-    // on with the pace of those seconds, not of the stop's.
-    {"stop continued", then(kSteady, continued({{17000, 110}})), 80, "work.adf", 1000,
-     "Making work.adf: 10%"},
-    {"stop continued two seconds before", then(kSteady, continued(steady(17000, 2, 50, 100))), 80,
-     "work.adf", 1000, "Making work.adf: 19%, 49 MiB/s, 0:16 left"},
     {"count wraps at 2^32", steady(0xFFFFF830u, 2, 50), 80, "work.adf", 1000,
      "Making work.adf: 9%, 49 MiB/s, 0:18 left"},
     // A pass of 32,767 KiB every 4 s is 8.0 MiB/s; 1,022 passes are left, 4,088 s.
@@ -252,7 +240,7 @@ TEST_P(FillRateTest, EstimatesWithoutOverflow) {
   FillRate rate(rate_case.size_number, clock);
   for (const auto& [milliseconds, blocks] : rate_case.readings) {
     clock.now = milliseconds;
-    rate.take(blocks);
+    rate.measure(blocks);
   }
   const FillEstimate estimate = rate.estimate();
   EXPECT_EQ(estimate.known, rate_case.estimate.known);

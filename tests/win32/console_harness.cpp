@@ -223,9 +223,13 @@ DWORD run(const wchar_t* command_line, const wchar_t* output, const wchar_t* at_
   if (at_file != nullptr && resize_to != nullptr) {
     const wchar_t* rows = std::wcschr(resize_to, L'x');
     wait_for_growth(at_file, process.hProcess);
+    // The program, which follows a resize at its next look, is held meanwhile: a console
+    // resizes and rewraps at once, where this takes several calls.
+    SuspendThread(process.hThread);
     resize_console(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<SHORT>(_wtoi(resize_to)),
                    rows != nullptr ? static_cast<SHORT>(_wtoi(rows + 1)) : 0,
                    std::wcschr(resize_to, L'r') != nullptr);
+    ResumeThread(process.hThread);
     resized_late = WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
     if (!during.empty() && !resized_late) {
       resized_late = !save_drawn_again(during, at_file, process);
