@@ -243,6 +243,15 @@ class FreeDosPc:
         return wait_until(self.screen, done, STILL_SECONDS, interval=0.05,
                           progress=lambda: len(self.screens))
 
+    def memory(self, address, size):
+        """The bytes of the PC's memory from address on, as they are now."""
+        path = os.path.join(self.folder, "memory.bin")
+        self.monitor.command("pmemsave", val=address, size=size, filename=path)
+        with open(path, "rb") as f:
+            contents = f.read()
+        os.remove(path)
+        return contents
+
     def key(self, *names):
         """Presses the keys together, as QEMU's sendkey does (ctrl-c: ["ctrl", "c"])."""
         self.monitor.command("send-key", keys=[{"type": "qcode", "data": n} for n in names])
