@@ -25,6 +25,8 @@ END = "end-of-session"
 # A session whose screen has not changed for this long has hung (a fill redraws its line at
 # each percent, a few times a second).
 STILL_SECONDS = 60
+# The day on which every session starts, at noon, so that a test knows the day after it.
+DAY = "2027-02-28"
 # The longest that a PC may run, whatever becomes of the test that started it (one killed from
 # outside leaves its PC to this): the longest session takes a few minutes on a loaded machine.
 PC_SECONDS = 900
@@ -196,8 +198,10 @@ class FreeDosPc:
         # The PC's clock counts the instructions run (32 ns each), not the host's time: a host
         # under load slows the PC down as a whole, and no wait of the BIOS or the kernel runs out
         # early (on the host's clock, sessions under load now and then stalled for good at the
-        # kernel's first look at the disks).
+        # kernel's first look at the disks). Its real-time clock, which gives the BIOS and DOS the
+        # time and the date as they start, runs on the same count, from noon of DAY.
         arguments = ["timeout", str(PC_SECONDS), QEMU, "-display", "none", "-accel", "tcg", "-icount", "shift=5,sleep=off",
+                     "-rtc", f"base={DAY}T12:00:00,clock=vm",
                      "-m", "16", "-nodefaults",
                      "-vga", "std", "-boot", "a", "-no-reboot",
                      "-drive", f"file={self.boot},format=raw,if=floppy,index=0",
@@ -238,6 +242,15 @@ class FreeDosPc:
         for STILL_SECONDS without it."""
         return wait_until(self.screen, done, STILL_SECONDS, interval=0.05,
                           progress=lambda: len(self.screens))
+
+    def memory(self, address, size):
+        """The bytes of the PC's memory from address on, as they are now."""
+        path = os.path.join(self.folder, "memory.bin")
+        self.monitor.command("pmemsave", val=address, size=size, filename=path)
+        with open(path, "rb") as f:
+            contents = f.read()
+        os.remove(path)
+        return contents
 
     def key(self, *names):
         """Presses the keys together, as QEMU's sendkey does (ctrl-c: ["ctrl", "c"])."""

@@ -1,14 +1,16 @@
 """MKDRIVE.COM on a real DOS kernel: FreeDOS, booted from its floppy in QEMU's PC (freedos.py).
 FreeDosTest runs the DOS engines' table of test_dos_tool.py there, read back the same way; the
 other classes are what DOSBox and DOSBox-X cannot show: the keys that stop a fill (Ctrl-C, and
-Ctrl-Break, which DOS sees through the BIOS, with BREAK on and off) and the critical errors of
-a floppy drive (a write-protected disk, no disk, the disk taken out mid-fill), each one session
-of a table of cases. While a session runs its screen is read from the PC's memory: a key is
+Ctrl-Break, which DOS sees through the BIOS, with BREAK on and off), the critical errors of
+a floppy drive (a write-protected disk, no disk, the disk taken out mid-fill) and DOS's date
+after a fill across midnight, each one session of a table of cases. While a session runs its screen is read from the PC's memory: a key is
 pressed once the fill's progress line shows its figures, the floppy taken out once the fill has
 written to it, and no prompt of DOS's may show on any screen read before the batch ends."""
 
+import datetime
 import os
 import re
+import struct
 import subprocess
 import threading
 import unittest
@@ -82,6 +84,17 @@ class Run:
     files: dict = field(default_factory=dict)
     # Whether the shell asks, after the batch, whether to end it for a key that it saw.
     shell_asks: bool = False
+    # The lines after the screen is saved.
+    after: list = field(default_factory=list)
+    # Where MIDNIGHT.COM runs: the calls of interrupt 1Ah, AH 00h, that the programs started
+    # after it made (it counts them at 0040:00F0h).
+    clock_calls: int = None
+
+
+# DOS's date as its shell shows it, a number of days after the day that the PC starts on.
+def date_shown(days):
+    day = datetime.date.fromisoformat(freedos.DAY) + datetime.timedelta(days)
+    return f"Current date is {day:%a %m-%d-%Y}\r\n".encode()
 
 
 RUNS = [
@@ -110,6 +123,15 @@ RUNS = [
     Run("the_floppy_taken_out_mid_fill", B_FILL, 1,
         whole_screen(failure("B:\\WORK.adf", "General failure")), during=EJECT,
         b_drive=freedos.WRITABLE),
+    # The tick count is set to six seconds before midnight, and the BIOS takes it back to 0
+    # during a fill of some nine seconds, setting its midnight flag: DOS takes that in to turn its
+    # date, and the tool leaves it to DOS. (FreeDOS's disk driver reads the count through
+    # interrupt 1Ah at each transfer, and so takes the flag in first whatever the tool does: the
+    # tool's own calls, which would leave another DOS on the day before, are counted.)
+    Run("a_fill_across_midnight", "MKDRIVE.COM WORK 8", 0, whole_screen(report("WORK.adf", "8")),
+        before=["MIDNIGHT.COM", "DATE /D >BEFORE.TXT"], after=["DATE /D >AFTER.TXT"],
+        files={"WORK.ADF": drive_bytes(8), "BEFORE.TXT": date_shown(0),
+               "AFTER.TXT": date_shown(1)}, clock_calls=0),
 ]
 
 
@@ -121,7 +143,8 @@ class FreeDosRunTest(SideBySide, DosSession, unittest.TestCase):
     engine = FreeDos()
 
     def try_run(self, run):
-        lines = ["CLEAR.COM", *run.before, run.command, "ECHO %ERRORLEVEL%>EL.TXT", "SCRDUMP.COM"]
+        lines = ["CLEAR.COM", *run.before, run.command, "ECHO %ERRORLEVEL%>EL.TXT", "SCRDUMP.COM",
+                 *run.after]
         floppy = os.path.join(self.dir, "b.img")
         if run.b_drive in (freedos.WRITABLE, freedos.WRITE_PROTECTED):
             subprocess.run(["mformat", "-C", "-i", floppy, "-f", "1440", "::"], check=True,
@@ -131,6 +154,8 @@ class FreeDosRunTest(SideBySide, DosSession, unittest.TestCase):
             if run.during:
                 self.act_mid_fill(pc, run)
             ended = pc.wait_for(lambda s: s.ended() or s.dos_prompt())
+            if run.clock_calls is not None:
+                clock_calls, = struct.unpack("<H", pc.memory(0x4F0, 2))
         finally:
             pc.end()
         # Until the batch has run its last line, the tool's and the batch's.
@@ -145,6 +170,8 @@ class FreeDosRunTest(SideBySide, DosSession, unittest.TestCase):
         self.assertEqual(screen.cursor, run.cursor)
         self.assertEqual(int(self.take("EL.TXT")), run.level)
         self.assertEqual(described(self.files()), described(run.files))
+        if run.clock_calls is not None:
+            self.assertEqual(clock_calls, run.clock_calls, "calls of interrupt 1Ah, AH 00h")
         if run.b_files is not None:
             listing = subprocess.run(["mdir", "-b", "-i", floppy, "::"], capture_output=True,
                                      text=True).stdout.split()
