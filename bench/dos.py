@@ -8,8 +8,8 @@ whether the two programs' files are byte-identical. It asserts nothing about tim
                                                (cycles=fixed 3000, 16 MiB)
     /usr/bin/python3 bench/dos.py --quick      the same at 2 MiB: proves that it works
     /usr/bin/python3 bench/dos.py --freedos    FreeDOS in qemu-system-i386 too (8 MiB), from the
-                                               boot floppy that MKDRIVE_FREEDOS_FLOPPY names (a
-                                               gzipped image)
+                                               tests' boot floppy, or the gzipped image that
+                                               MKDRIVE_FREEDOS_FLOPPY names
 
 The programs come from build/, made afresh, or from the folder that MKDRIVE_DOS_DIR names, as
 they are there (another build of MKDRIVE.COM to measure, say). An engine that is missing here is
@@ -121,14 +121,15 @@ class FreeDos:
     C:, written with mtools; QUIT.COM ends the session through QEMU's isa-debug-exit port."""
     name = "FreeDOS in qemu-system-i386"
     mebibytes = 8
-    floppy = os.environ.get("MKDRIVE_FREEDOS_FLOPPY", "")
+    floppy = os.environ.get("MKDRIVE_FREEDOS_FLOPPY",
+                            os.path.join(ROOT, "tests", "fixtures", "freedos", "freedos144.img.gz"))
 
     def missing(self):
         for program, package in (("qemu-system-i386", "qemu-system-x86"), ("mcopy", "mtools")):
             if not shutil.which(program):
                 return f"{program} is not installed (Debian's {package})"
         if not os.path.exists(self.floppy):
-            return "MKDRIVE_FREEDOS_FLOPPY names no FreeDOS boot floppy (a gzipped image)"
+            return f"no FreeDOS boot floppy at {self.floppy} (a gzipped image)"
         return None
 
     def run(self, folder, lines):
