@@ -13,6 +13,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import time
 
 from harness import at_prompt, wait_until
@@ -25,6 +26,11 @@ END = "end-of-session"
 # A session whose screen has not changed for this long has hung (a fill redraws its line at
 # each percent, a few times a second).
 STILL_SECONDS = 60
+# A kernel whose screen stands at its first look at the disks this long has stalled there: now
+# and then on a loaded machine, whatever the PC's clock, and before any line of the batch. Such
+# a PC is started again, as often as this, a new one each time.
+BOOT_STILL_SECONDS = 30
+BOOTS = 3
 # The day on which every session starts, at noon, so that a test knows the day after it.
 DAY = "2027-02-28"
 # The longest that a PC may run, whatever becomes of the test that started it (one killed from
@@ -124,6 +130,17 @@ class Screen:
     def shows(self, text):
         return any(text in row for row in self.rows)
 
+    def past_init_disk(self):
+        """Whether the kernel has gone on from its first look at the disks: its last row, below
+        its notice, is another, or the screen is the batch's own, neither the BIOS's nor the
+        kernel's."""
+        rows = [row.strip(" \0") for row in self.rows]
+        shown = [i for i, row in enumerate(rows) if row]
+        if not any(self.shows(text) for text in ("SeaBIOS", "FreeDOS kernel")):
+            return bool(shown)
+        notice = [i for i, row in enumerate(rows) if "any later version" in row]
+        return bool(notice) and shown[-1] > notice[-1] and "InitDisk" not in rows[shown[-1]]
+
     def ended(self):
         """Whether the batch has run to its end and the shell waits at its prompt."""
         return self.shows(END) and at_prompt(self.rows, self.cursor, SHELL_PROMPT)
@@ -213,18 +230,41 @@ class FreeDosPc:
             arguments += ["-drive", f"file={floppy},format=raw,if=floppy,index=1{readonly}"]
         monitor = os.path.join(folder, "qmp.sock")
         arguments += ["-qmp", f"unix:{monitor},server=on,wait=off"]
-        self.log = open(os.path.join(folder, "qemu.log"), "w")
-        self.process = subprocess.Popen(arguments, cwd=folder, stdin=subprocess.DEVNULL,
+        self.screens = []
+        for boot in range(BOOTS):
+            if boot > 0:
+                make_hard_disk(self.disk, drive)
+                make_boot_floppy(self.boot, ["@echo off", "C:", *lines, "echo " + END])
+            self.start(arguments, monitor)
+            if wait_until(self.screen, Screen.past_init_disk, BOOT_STILL_SECONDS, settle=False,
+                          progress=lambda: len(self.screens)):
+                return
+            self.stop()
+            stalled = self.screens[-1]
+            self.screens = []
+            print(f"FreeDOS's kernel stalled at its first look at the disks; a new PC starts "
+                  f"({boot + 2} of {BOOTS})", file=sys.stderr)
+        raise AssertionError(f"FreeDOS's kernel stalled at its first look at the disks, {BOOTS} "
+                             f"times:\n{stalled}")
+
+    def start(self, arguments, monitor):
+        self.log = open(os.path.join(self.folder, "qemu.log"), "a")
+        self.process = subprocess.Popen(arguments, cwd=self.folder, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         try:
             self.monitor = Monitor(monitor, self.process)
         except BaseException:
             # timeout passes the signal on to QEMU.
-            self.process.terminate()
-            self.process.wait()
-            self.log.close()
+            self.stop()
             raise
-        self.screens = []
+
+    def stop(self):
+        if hasattr(self, "monitor"):
+            self.monitor.close()
+            del self.monitor
+        self.process.terminate()
+        self.process.wait()
+        self.log.close()
 
     def screen(self):
         """The screen now, as read from the PC's memory: the text buffer at B800:0000 and the
