@@ -217,7 +217,8 @@ class FreeDosPc:
         # early (on the host's clock, sessions under load now and then stalled for good at the
         # kernel's first look at the disks). Its real-time clock, which gives the BIOS and DOS the
         # time and the date as they start, runs on the same count, from noon of DAY.
-        arguments = ["timeout", str(PC_SECONDS), QEMU, "-display", "none", "-accel", "tcg", "-icount", "shift=5,sleep=off",
+        arguments = ["timeout", str(PC_SECONDS), QEMU, "-display", "none", "-accel", "tcg",
+                     "-icount", "shift=5,sleep=off",
                      "-rtc", f"base={DAY}T12:00:00,clock=vm",
                      "-m", "16", "-nodefaults",
                      "-vga", "std", "-boot", "a", "-no-reboot",

@@ -3,9 +3,10 @@ FreeDosTest runs the DOS engines' table of test_dos_tool.py there, read back the
 other classes are what DOSBox and DOSBox-X cannot show: the keys that stop a fill (Ctrl-C, and
 Ctrl-Break, which DOS sees through the BIOS, with BREAK on and off), the critical errors of
 a floppy drive (a write-protected disk, no disk, the disk taken out mid-fill) and DOS's date
-after a fill across midnight, each one session of a table of cases. While a session runs its screen is read from the PC's memory: a key is
-pressed once the fill's progress line shows its figures, the floppy taken out once the fill has
-written to it, and no prompt of DOS's may show on any screen read before the batch ends."""
+after a fill across midnight, each one session of a table of cases. While a session runs its
+screen is read from the PC's memory: a key is pressed once the fill's progress line shows its
+figures, the floppy taken out once the fill has written to it, and no prompt of DOS's may show
+on any screen read before the batch ends."""
 
 import datetime
 import os
