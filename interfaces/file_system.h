@@ -26,7 +26,7 @@ class FileSystem {
   virtual CreateAnswer create(const char* name) = 0;
   // Writes the count bytes `times` times over, one system call each, in order, and stops at the
   // first write that the system refuses or takes in part: answers that write's answer, else the
-  // last write's. Every system does it with written_times below, around a write of its own.
+  // last write's.
   virtual WriteAnswer write(FileHandle handle, const char* bytes, std::uint16_t count,
                             std::uint16_t times) = 0;
   virtual SystemError close(FileHandle handle) = 0;
@@ -41,22 +41,5 @@ class FileSystem {
  protected:
   ~FileSystem() = default;
 };
-
-// FileSystem::write for a system whose one write is system.write_once. The loop calls it as the
-// system's own, not through the interface, so that the compiler can put the system call itself
-// in the loop: a write then costs the call and little more, which is what a DOS program's fill
-// takes its time in.
-template <class System>
-WriteAnswer written_times(System& system, FileHandle handle, const char* bytes, std::uint16_t count,
-                          std::uint16_t times) {
-  WriteAnswer answer{count, 0};
-  if (times == 0) {
-    return answer;
-  }
-  do {
-    answer = system.write_once(handle, bytes, count);
-  } while (answer.error == 0 && answer.count_written >= count && --times != 0);
-  return answer;
-}
 
 }  // namespace mkdrive

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos_messages.h"
 #include "platform/dos/dos_name.h"
+#include "platform/shared/written_times.h"
 
 // The handler of interrupt 24h, DOS's critical error: answers Fail (3) at once, so that DOS
 // shows no prompt and reads no key, and keeps the error's cause, as DOS's extended error for it

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shared/written_times.h"
+
 namespace mkdrive {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/shared/written_times.h"
 #include "platform/win32/message_reason.h"
 
 namespace mkdrive {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interfaces/file_system.h"
+#include "platform/shared/written_times.h"
 
 namespace mkdrive::testing {
 
