@@ -150,7 +150,8 @@ function skipped_entry(i, shown, reasons, reason, why, counted) {
   skips_shown = skips_shown shown "\n"
 }
 
-function summarize(left_out, line, tab, why, whys, names, left_count, what, i, out) {
+function summarize(left_out, line, tab, why, whys, names, left_count, left_count_whys, what, i,
+                   out) {
   left_out = folder "/tests-left-out.txt"
   while ((getline line < left_out) > 0) {
     tab = index(line, "\t")
